@@ -1,0 +1,74 @@
+// Floors: the least that the heavy commands could cost at 1025 x 1025.
+// Each command's benchmark is read as a ratio to one of these, measured in
+// the same run.
+#include <SFML/Graphics.hpp>
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace
+{
+constexpr int kSide = 1025;
+constexpr int kCells = kSide * kSide;
+constexpr int kIslandLatticePoints = 9;
+constexpr int kBytesPerPixel = 4;
+
+// Drawing every deviate of a finished island map and nothing else.
+void BM_Floor_Deviates(benchmark::State& state)
+{
+    std::mt19937 mt(42);
+    std::normal_distribution<double> dist(0.0, 1.0);
+    for (auto _ : state)
+    {
+        double sum = 0.0;
+        for (int i = 0; i < kCells - kIslandLatticePoints; ++i)
+            sum += dist(mt);
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_Floor_Deviates)->Unit(benchmark::kMillisecond);
+
+// One pass that turns every double of the map into RGBA grey bytes.
+void BM_Floor_Stream(benchmark::State& state)
+{
+    std::vector<double> values(kCells);
+    std::mt19937 mt(7);
+    std::uniform_real_distribution<double> uniform(0.0, 1.0);
+    for (double& value : values)
+        value = uniform(mt);
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(kCells) * kBytesPerPixel);
+    for (auto _ : state)
+    {
+        std::uint8_t* out = pixels.data();
+        for (int i = 0; i < kCells; ++i)
+        {
+            const auto grey = static_cast<std::uint8_t>(static_cast<int>(values[i] * 255.0));
+            out[0] = grey;
+            out[1] = grey;
+            out[2] = grey;
+            out[3] = 255;
+            out += kBytesPerPixel;
+        }
+        benchmark::DoNotOptimize(pixels.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_Floor_Stream)->Unit(benchmark::kMillisecond);
+
+// One upload of a whole 1025 x 1025 image into a texture of that size.
+void BM_Floor_Upload(benchmark::State& state)
+{
+    sf::Image image;
+    image.create(kSide, kSide, sf::Color(10, 20, 30));
+    sf::Texture texture;
+    texture.loadFromImage(image);
+    for (auto _ : state)
+    {
+        texture.update(image);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_Floor_Upload)->Unit(benchmark::kMillisecond);
+} // namespace

@@ -1,0 +1,79 @@
+#ifndef VARNO_DIAMONDSQUARE_HPP
+#define VARNO_DIAMONDSQUARE_HPP
+
+#include <memory>
+#include <random>
+#include <vector>
+
+// Starting grid of a new map: open land (corners only), one island (a raised
+// centre among low sides) or an archipelago (a finer 9 x 9 starting lattice).
+enum DiamondSquareMapType
+{
+    MAPTYPE_LAND = 0,
+    MAPTYPE_ISLAND = 1,
+    MAPTYPE_ARCHIPELAGO = 2
+};
+
+// Settings of one map. With overwriteOldMap true every new map after the
+// first is written into the array the generator already holds.
+struct DiamondSquareMapSettings
+{
+    int size;
+    double h;
+    DiamondSquareMapType mapType;
+    bool overwriteOldMap;
+};
+
+// State of the running pass sequence.
+struct PassSettings
+{
+    double* map;
+    double displacementModifier;
+    int passSize;
+    int mapSize;
+};
+
+// Grows a size x size heightmap with the diamond-square algorithm, one pass
+// at a time. Deviates come from the borrowed engine, in a fixed cell order,
+// so the same seed gives the same map. createNewMap must come first.
+//
+// The generator owns every array it allocates. The array behind map stays
+// valid until the generator is destroyed, also after a later createNewMap
+// with overwriteOldMap false has replaced it.
+class HeightmapGenerator
+{
+public:
+    explicit HeightmapGenerator(std::mt19937* mt);
+    ~HeightmapGenerator();
+
+    HeightmapGenerator(const HeightmapGenerator&) = delete;
+    HeightmapGenerator& operator=(const HeightmapGenerator&) = delete;
+
+    void createNewMap(DiamondSquareMapSettings settings);
+    void pass();
+    void finishMap();
+    bool isMapDone() const;
+
+    // Rescales the generator's own array to [0, 1]; a flat map becomes all 0.
+    void normalizeMap();
+
+    PassSettings currentPassSettings;
+    double* map;
+
+private:
+    void passDiamondSquare(PassSettings* settings);
+    void diamond(int x, int y, PassSettings* settings);
+    void square(int x, int y, PassSettings* settings);
+    static bool isValid(int x, int y, int size);
+    double drand();
+    static void fillSidesWith(double* map, double cornerValue, int size);
+
+    DiamondSquareMapSettings currentMapSettings;
+    bool mapInitialized;
+    bool firstMap;
+    std::mt19937* mt;
+    std::unique_ptr<std::normal_distribution<double>> stdDist;
+    std::vector<std::unique_ptr<double[]>> ownedMaps;
+};
+
+#endif // VARNO_DIAMONDSQUARE_HPP

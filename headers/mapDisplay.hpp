@@ -1,0 +1,83 @@
+#ifndef VARNO_MAPDISPLAY_HPP
+#define VARNO_MAPDISPLAY_HPP
+
+#include <SFML/Graphics.hpp>
+
+#include <memory>
+#include <string>
+
+enum MapDisplayType
+{
+    MAP_DISPLAY_TYPE_HEIGHTMAP = 0,
+    MAP_DISPLAY_TYPE_SIMPLE_MAP = 1,
+    MAP_DISPLAY_TYPE_LAND_MAP = 2
+};
+
+enum SmoothingType
+{
+    SMOOTHING_TYPE_INTERPOLATE = 0,
+    SMOOTHING_TYPE_AVERAGE = 1
+};
+
+// Turns a borrowed heightmap and land map into the three views: grey levels,
+// terrain colours and land/sea. It keeps its own normalised copy of the
+// heightmap (public, read by the caller for the land map), one image per view,
+// one texture and sprite shared by the views, and the island name label.
+// Images are rebuilt only on request (updateDisplay and the update calls).
+class MapDisplayer
+{
+public:
+    MapDisplayer(sf::Vector2u size, MapDisplayType mapDisplayType);
+
+    MapDisplayer(const MapDisplayer&) = delete;
+    MapDisplayer& operator=(const MapDisplayer&) = delete;
+
+    void setMapDisplayType(MapDisplayType mapDisplayType);
+    MapDisplayType getMapDisplayType() const;
+
+    // Rebuilds the image of the current view and shows it.
+    void updateDisplay();
+
+    void setHeightmap(double* heightmap);
+    void setHeightmapPassSize(int passSize);
+    void setSmoothingType(SmoothingType smoothingType);
+    void setNamesFont(sf::Font* namesFont);
+    // Sets the label and prints the name on its own line on standard output.
+    void setIslandName(std::string islandName);
+    void setLandMap(bool* landMap);
+
+    void updateHeightmapDisplay();
+    void updateSimpleMapDisplay();
+    void updateLandMapDisplay();
+
+    // Draws the current view: the sprite, and the label in the coloured views.
+    void draw(sf::RenderWindow* window);
+
+    // Read-only access for inspection.
+    const sf::Image& getHeightmapImage() const;
+    const sf::Image& getSimpleMapImage() const;
+    const sf::Image& getLandMapImage() const;
+    const sf::Text& getIslandNameText() const;
+    SmoothingType getSmoothingType() const;
+
+    double* normalizedHeightmap;
+
+private:
+    sf::Color getSimpleMapColor(double value) const;
+
+    std::unique_ptr<double[]> normalizedStorage;
+    MapDisplayType mapDisplayType;
+    SmoothingType smoothingType;
+    double* heightmap;
+    bool* landMap;
+    int passSize;
+    sf::Vector2u size;
+    sf::Image heightmapImage;
+    sf::Image simpleMapImage;
+    sf::Image landMapImage;
+    sf::Texture displayTexture;
+    sf::Sprite displaySprite;
+    sf::Text islandNameText;
+};
+
+#endif // VARNO_MAPDISPLAY_HPP

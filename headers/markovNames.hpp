@@ -1,0 +1,67 @@
+#ifndef VARNO_MARKOVNAMES_HPP
+#define VARNO_MARKOVNAMES_HPP
+
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+// What followed one group of characters in the training names. The end of a
+// name is counted under the line feed character.
+struct MarkovElement
+{
+    int frequency = 0;
+    std::map<char, int> possibilities;
+};
+
+// How the training names begin: their first groupSize characters.
+struct BeginElement
+{
+    int frequency = 0;
+    std::map<std::string, int> possibilities;
+};
+
+// Group of exactly groupSize characters -> what followed it.
+typedef std::map<std::string, MarkovElement> MarkovMap;
+
+struct MarkovData
+{
+    BeginElement beginnings;
+    MarkovMap markovMap;
+};
+
+// Character-level Markov chain of order groupSize, trained from a text file of
+// names (one per line) inside the constructor, and sampled for island names.
+// Throws std::invalid_argument when groupSize is below 1 or the file cannot be
+// read. All randomness comes from the borrowed engine.
+class MarkovNames
+{
+public:
+    MarkovNames(std::string trainingFileName, int groupSize, std::mt19937* mt);
+
+    // A name with at most five spaces, words shorter than 30 characters and a
+    // length inside a band that a random factor moves from call to call.
+    std::string createName();
+
+    const MarkovData& getMarkovData() const;
+
+private:
+    std::vector<std::string> getTrainingNames() const;
+    void train();
+    void trainName(std::string name);
+    static void addToMarkovMap(MarkovMap* map, const std::string& current, char next);
+    static void addToPossibilities(std::map<char, int>* possibilities, char next);
+
+    std::string getName();
+    std::string chooseBeginning();
+    char chooseNext(const std::string& current);
+
+    std::string trainingFileName;
+    int groupSize;
+    int maxWords;
+    int maxWordLength;
+    MarkovData markovData;
+    std::mt19937* mt;
+};
+
+#endif // VARNO_MARKOVNAMES_HPP
