@@ -1,0 +1,25 @@
+#include "sfmlFrontend.hpp"
+
+#include <stdexcept>
+
+namespace
+{
+const unsigned int kScreenWidth = 1025;
+const unsigned int kScreenHeight = 1025;
+const int kExitNamesFileUnreadable = 1;
+} // namespace
+
+int main(int /*argc*/, char** /*argv*/)
+{
+    try
+    {
+        SFMLFrontend sfmlFrontend(kScreenWidth, kScreenHeight);
+        sfmlFrontend.start();
+    }
+    catch (const std::invalid_argument&)
+    {
+        // The names generator has already reported the file on standard error.
+        return kExitNamesFileUnreadable;
+    }
+    return 0;
+}

@@ -1,0 +1,180 @@
+#include "sfmlFrontend.hpp"
+
+#include <cstdint>
+#include <ctime>
+#include <iostream>
+
+namespace
+{
+const char* const kWindowTitle = "Varno";
+const unsigned int kBitsPerPixel = 32;
+const char* const kFontFile = "fonts/DejaVuSerif.ttf";
+const char* const kNamesFile = "data/names.txt";
+const int kNameGroupSize = 2;
+const double kWaterLevel = 0.45;
+const double kRoughness = 0.45;
+// Every land map goes into a fresh array, which the displayer keeps.
+const bool kFreshLandMapEachRefresh = true;
+} // namespace
+
+SFMLFrontend::SFMLFrontend(unsigned int screenSizeX, unsigned int screenSizeY) :
+screenSize(screenSizeX, screenSizeY),
+focus(false),
+dsMapSettings()
+{
+    window = std::make_unique<sf::RenderWindow>(sf::VideoMode(screenSize.x, screenSize.y, kBitsPerPixel),
+                                                kWindowTitle, sf::Style::Default, sf::ContextSettings());
+    mt = std::make_unique<std::mt19937>(static_cast<std::uint32_t>(std::time(nullptr)));
+    heightmapGenerator = std::make_unique<HeightmapGenerator>(mt.get());
+    mapDisplayer = std::make_unique<MapDisplayer>(screenSize, MAP_DISPLAY_TYPE_HEIGHTMAP);
+
+    // Training reads the names file; the engine's first use is the first name.
+    markovNames = std::make_unique<MarkovNames>(kNamesFile, kNameGroupSize, mt.get());
+    mapDisplayer->setIslandName(markovNames->createName());
+    landMapGenerator = std::make_unique<LandMapGenerator>();
+    landMapGenerator->setWaterLevel(kWaterLevel);
+
+    dsMapSettings.size = static_cast<int>(screenSize.x);
+    dsMapSettings.h = kRoughness;
+    dsMapSettings.mapType = MAPTYPE_ISLAND;
+    dsMapSettings.overwriteOldMap = true;
+    heightmapGenerator->createNewMap(dsMapSettings);
+    // With overwriteOldMap set every later map reuses this array.
+    mapDisplayer->setHeightmap(heightmapGenerator->map);
+}
+
+void SFMLFrontend::start()
+{
+    loadFiles();
+    while (window->isOpen())
+    {
+        handleEvents();
+        if (focus)
+            handleInput();
+        update();
+        draw();
+    }
+}
+
+void SFMLFrontend::loadFiles()
+{
+    if (!islandNameFont.loadFromFile(kFontFile))
+    {
+        std::cout << "File \"" << kFontFile << "\" not found!" << std::endl;
+        std::cout << "Check if you are running the program from the main project folder." << std::endl;
+        return;
+    }
+    mapDisplayer->setNamesFont(&islandNameFont);
+}
+
+void SFMLFrontend::handleEvents()
+{
+    // One command per iteration: later key presses of the same batch are dropped.
+    bool handledKeyPressedEvent = false;
+    sf::Event event;
+    while (window->pollEvent(event))
+    {
+        if (event.type == sf::Event::Closed)
+            window->close();
+        if (event.type == sf::Event::KeyPressed && !handledKeyPressedEvent)
+        {
+            handledKeyPressedEvent = true;
+            handleKeyPress(event.key.code);
+        }
+        if (event.type == sf::Event::LostFocus)
+            focus = false;
+        if (event.type == sf::Event::GainedFocus)
+            focus = true;
+    }
+}
+
+void SFMLFrontend::handleKeyPress(sf::Keyboard::Key code)
+{
+    switch (code)
+    {
+        case sf::Keyboard::Escape:
+            window->close();
+            break;
+        case sf::Keyboard::N:
+            heightmapGenerator->createNewMap(dsMapSettings);
+            nameNewIsland();
+            updateHeightmapDisplay();
+            break;
+        case sf::Keyboard::P:
+            heightmapGenerator->pass();
+            updateHeightmapDisplay();
+            break;
+        case sf::Keyboard::F:
+            heightmapGenerator->finishMap();
+            updateHeightmapDisplay();
+            break;
+        case sf::Keyboard::C:
+            // A finished map makes way for a new one, which is finished at once.
+            if (heightmapGenerator->isMapDone())
+            {
+                heightmapGenerator->createNewMap(dsMapSettings);
+                nameNewIsland();
+            }
+            heightmapGenerator->finishMap();
+            updateHeightmapDisplay();
+            break;
+        case sf::Keyboard::I:
+            mapDisplayer->setSmoothingType(SMOOTHING_TYPE_INTERPOLATE);
+            updateHeightmapDisplay();
+            break;
+        case sf::Keyboard::A:
+            mapDisplayer->setSmoothingType(SMOOTHING_TYPE_AVERAGE);
+            updateHeightmapDisplay();
+            break;
+        case sf::Keyboard::Num1:
+            mapDisplayer->setMapDisplayType(MAP_DISPLAY_TYPE_HEIGHTMAP);
+            updateHeightmapDisplay();
+            break;
+        case sf::Keyboard::Num2:
+            mapDisplayer->setMapDisplayType(MAP_DISPLAY_TYPE_SIMPLE_MAP);
+            updateHeightmapDisplay();
+            break;
+        case sf::Keyboard::Num3:
+            mapDisplayer->setMapDisplayType(MAP_DISPLAY_TYPE_LAND_MAP);
+            updateHeightmapDisplay();
+            break;
+        default:
+            break;
+    }
+}
+
+void SFMLFrontend::handleInput()
+{
+    // Hook for real-time input; every command arrives as an event instead.
+}
+
+void SFMLFrontend::update()
+{
+    // Hook for per-frame updates; nothing changes between commands.
+}
+
+void SFMLFrontend::draw()
+{
+    window->clear(sf::Color::Black);
+    mapDisplayer->draw(window.get());
+    window->display();
+}
+
+void SFMLFrontend::updateHeightmapDisplay()
+{
+    mapDisplayer->setHeightmapPassSize(heightmapGenerator->currentPassSettings.passSize);
+    if (mapDisplayer->getMapDisplayType() == MAP_DISPLAY_TYPE_LAND_MAP)
+    {
+        // The land view paints land with the grey image and classifies the
+        // normalised heights, so both are refreshed first.
+        mapDisplayer->updateHeightmapDisplay();
+        mapDisplayer->setLandMap(landMapGenerator->generateLandMap(
+            mapDisplayer->normalizedHeightmap, screenSize.x, screenSize.y, kFreshLandMapEachRefresh));
+    }
+    mapDisplayer->updateDisplay();
+}
+
+void SFMLFrontend::nameNewIsland()
+{
+    mapDisplayer->setIslandName(markovNames->createName());
+}
