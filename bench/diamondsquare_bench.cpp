@@ -1,0 +1,76 @@
+// The heightmap generator at the program's own settings: 1025 x 1025 island.
+// BM_HeightmapGenerator_FinishMap is read against BM_Floor_Deviates.
+#include "diamondsquare.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+namespace
+{
+constexpr unsigned int kBenchSeed = 42;
+constexpr int kMapSize = 1025;
+constexpr double kRoughness = 0.45;
+constexpr int kLargestPassSize = 512;
+constexpr int kSmallestPassSize = 2;
+
+DiamondSquareMapSettings islandSettings()
+{
+    return DiamondSquareMapSettings{kMapSize, kRoughness, MAPTYPE_ISLAND, true};
+}
+
+void BM_HeightmapGenerator_CreateNewMap(benchmark::State& state)
+{
+    std::mt19937 mt(kBenchSeed);
+    HeightmapGenerator generator(&mt);
+    generator.createNewMap(islandSettings());
+    for (auto _ : state)
+    {
+        generator.createNewMap(islandSettings());
+        benchmark::DoNotOptimize(generator.map);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_HeightmapGenerator_CreateNewMap)->Unit(benchmark::kMillisecond);
+
+// One pass at the given spacing. The passes before it run once, outside the
+// timing; each iteration then rewinds the pass state, so the pass recomputes
+// the same cells from the same lattice and draws the same number of deviates.
+void BM_HeightmapGenerator_Pass(benchmark::State& state)
+{
+    const int passSize = static_cast<int>(state.range(0));
+    std::mt19937 mt(kBenchSeed);
+    HeightmapGenerator generator(&mt);
+    generator.createNewMap(islandSettings());
+    while (generator.currentPassSettings.passSize > passSize)
+        generator.pass();
+    const PassSettings before = generator.currentPassSettings;
+    for (auto _ : state)
+    {
+        generator.currentPassSettings = before;
+        generator.pass();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_HeightmapGenerator_Pass)
+    ->RangeMultiplier(2)
+    ->Range(kSmallestPassSize, kLargestPassSize)
+    ->Unit(benchmark::kMillisecond);
+
+// The whole sequence on a fresh island, as key F after key N.
+void BM_HeightmapGenerator_FinishMap(benchmark::State& state)
+{
+    std::mt19937 mt(kBenchSeed);
+    HeightmapGenerator generator(&mt);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        generator.createNewMap(islandSettings());
+        state.ResumeTiming();
+        generator.finishMap();
+        benchmark::DoNotOptimize(generator.map);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_HeightmapGenerator_FinishMap)->Unit(benchmark::kMillisecond);
+} // namespace
