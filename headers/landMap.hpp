@@ -34,6 +34,13 @@ private:
 
     double waterLevel;
     bool firstMap;
+
+    // landMap points into currentMap; previousMap is the array the call
+    // before returned, kept alive until the next call has returned.
+    std::unique_ptr<bool[]> currentMap;
+    std::unique_ptr<bool[]> previousMap;
+    unsigned int currentWidth;
+    unsigned int currentHeight;
 };
 
 #endif // VARNO_LANDMAP_HPP
