@@ -1,343 +1,8 @@
 // End-to-end tests: the real program in a real X server, driven with xdotool
 // and read back with ImageMagick's import, as a person would use it.
-#include <SFML/Graphics/Image.hpp>
-#include <gtest/gtest.h>
+#include "varno_process.hpp"
 
-#include <algorithm>
-#include <array>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <memory>
-#include <set>
-#include <signal.h>
-#include <sstream>
-#include <string>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
-#include <vector>
-
-namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-
-namespace
-{
-const std::string kSourceDir = VARNO_SOURCE_DIR;
-const std::string kBinary = VARNO_BINARY;
-constexpr unsigned int kSide = 1025;
-constexpr auto kStartTimeout = 30s;
-constexpr auto kCommandTimeout = 30s;
-// Long enough for a key that is going to act to have acted.
-constexpr auto kSettleTime = 1500ms;
-// Below this row the label (character size 80 at y = 0) never reaches.
-constexpr unsigned int kBelowLabel = 130;
-constexpr unsigned int kLabelBoxWidth = 700;
-constexpr unsigned int kLabelLeft = 20;
-// Glyphs such as J may overhang their origin to the left by a few pixels.
-constexpr unsigned int kGlyphOverhang = 6;
-const sf::Color kSea(0, 0, 200);
-const std::array<sf::Color, 6> kTerrainColors = {sf::Color(0, 0, 200),     sf::Color(255, 255, 0),
-                                                 sf::Color(0, 255, 0),     sf::Color(0, 150, 0),
-                                                 sf::Color(150, 150, 150), sf::Color(255, 255, 255)};
-
-std::string runCommand(const std::string& command)
-{
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return output;
-    std::array<char, 256> buffer{};
-    while (fgets(buffer.data(), static_cast<int>(buffer.size()), pipe) != nullptr)
-        output += buffer.data();
-    pclose(pipe);
-    while (!output.empty() && (output.back() == '\n' || output.back() == '\r'))
-        output.pop_back();
-    return output;
-}
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::vector<std::string> lines(const std::string& text)
-{
-    std::vector<std::string> result;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line))
-        result.push_back(line);
-    return result;
-}
-
-bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline)
-    {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(100ms);
-    }
-    return condition();
-}
-
-bool isBlack(const sf::Color& c)
-{
-    return c.r == 0 && c.g == 0 && c.b == 0;
-}
-
-bool isGrey(const sf::Color& c)
-{
-    return c.r == c.g && c.g == c.b;
-}
-
-// A working directory for the program: the project's data and font files,
-// or a copy with some of them missing or replaced.
-class WorkDir
-{
-public:
-    WorkDir()
-    {
-        char pattern[] = "/tmp/varno-e2e-XXXXXX";
-        path = mkdtemp(pattern);
-        fs::create_directories(path / "data");
-        fs::create_directories(path / "fonts");
-    }
-    ~WorkDir()
-    {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    void withProjectNames() const
-    {
-        fs::copy_file(kSourceDir + "/data/names.txt", path / "data/names.txt");
-    }
-    void withProjectFont() const
-    {
-        fs::copy_file(kSourceDir + "/fonts/DejaVuSerif.ttf", path / "fonts/DejaVuSerif.ttf");
-    }
-    void write(const std::string& relative, const std::string& content) const
-    {
-        std::ofstream(path / relative, std::ios::binary) << content;
-    }
-
-    fs::path path;
-};
-
-// The program running in its own working directory, with its standard output
-// and error captured in files.
-class Varno
-{
-public:
-    explicit Varno(const fs::path& workDir) : outPath(workDir / "stdout.txt"), errPath(workDir / "stderr.txt")
-    {
-        pid = fork();
-        if (pid == 0)
-        {
-            if (chdir(workDir.c_str()) != 0)
-                _exit(127);
-            const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(out, STDOUT_FILENO);
-            dup2(err, STDERR_FILENO);
-            execl(kBinary.c_str(), kBinary.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-    ~Varno()
-    {
-        if (!exited)
-        {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-
-    // Waits for the window and returns whether it appeared.
-    bool waitForWindow()
-    {
-        const std::string search = "xdotool search --name '^Varno$' 2>/dev/null | head -n 1";
-        return waitFor(
-            [&] {
-                window = runCommand(search);
-                return !window.empty() || hasExited();
-            },
-            kStartTimeout) && !window.empty();
-    }
-
-    void key(const std::string& name) const
-    {
-        runCommand("xdotool key --window " + window + " " + name);
-    }
-
-    sf::Image screenshot() const
-    {
-        const std::string file = outPath.parent_path() / "shot.png";
-        runCommand("import -window " + window + " png:" + file + " 2>/dev/null");
-        sf::Image image;
-        image.loadFromFile(file);
-        return image;
-    }
-
-    // Waits until the picture satisfies the condition; returns the last picture.
-    sf::Image waitForPicture(const std::function<bool(const sf::Image&)>& condition)
-    {
-        sf::Image image;
-        waitFor(
-            [&] {
-                image = screenshot();
-                return image.getSize().x == kSide && condition(image);
-            },
-            kCommandTimeout);
-        return image;
-    }
-
-    std::vector<std::string> outLines() const { return lines(readFile(outPath)); }
-    std::string errText() const { return readFile(errPath); }
-
-    bool waitForOutLines(std::size_t count) const
-    {
-        return waitFor([&] { return outLines().size() >= count; }, kCommandTimeout);
-    }
-
-    bool hasExited()
-    {
-        if (!exited && waitpid(pid, &status, WNOHANG) == pid)
-            exited = true;
-        return exited;
-    }
-
-    // The exit status, or -1 when the program has not ended in time or was killed.
-    int waitForExit()
-    {
-        if (!waitFor([&] { return hasExited(); }, kCommandTimeout))
-            return -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    pid_t pid = -1;
-    std::string window;
-
-private:
-    fs::path outPath;
-    fs::path errPath;
-    int status = 0;
-    bool exited = false;
-};
-
-bool allPixels(const sf::Image& image, unsigned int fromRow, const std::function<bool(const sf::Color&)>& test)
-{
-    for (unsigned int y = fromRow; y < image.getSize().y; ++y)
-        for (unsigned int x = 0; x < image.getSize().x; ++x)
-            if (!test(image.getPixel(x, y)))
-                return false;
-    return true;
-}
-
-bool allBlack(const sf::Image& image)
-{
-    return allPixels(image, 0, isBlack);
-}
-
-bool allGreyNotBlack(const sf::Image& image)
-{
-    return allPixels(image, 0, isGrey) && !allBlack(image);
-}
-
-std::size_t distinctGreys(const sf::Image& image)
-{
-    std::set<int> levels;
-    for (unsigned int y = 0; y < image.getSize().y; ++y)
-        for (unsigned int x = 0; x < image.getSize().x; ++x)
-            levels.insert(image.getPixel(x, y).r);
-    return levels.size();
-}
-
-// A finished map is no longer flat in blocks: neighbouring cells differ.
-bool looksFinished(const sf::Image& image)
-{
-    return allPixels(image, 0, isGrey) && distinctGreys(image) > 100;
-}
-
-struct LabelBox
-{
-    unsigned int blackPixels = 0;
-    unsigned int leftmostX = kLabelBoxWidth;
-};
-
-LabelBox blackInLabelBox(const sf::Image& image)
-{
-    LabelBox box;
-    for (unsigned int y = 0; y < kBelowLabel; ++y)
-        for (unsigned int x = 0; x < kLabelBoxWidth; ++x)
-            if (isBlack(image.getPixel(x, y)))
-            {
-                ++box.blackPixels;
-                box.leftmostX = std::min(box.leftmostX, x);
-            }
-    return box;
-}
-
-// Enough black pixels for a label and none left of where the text starts.
-void expectLabel(const sf::Image& image)
-{
-    const LabelBox box = blackInLabelBox(image);
-    EXPECT_GT(box.blackPixels, 200u);
-    EXPECT_GE(box.leftmostX + kGlyphOverhang, kLabelLeft);
-    EXPECT_LE(box.leftmostX, kLabelLeft + 60);
-}
-
-void expectNoLabel(const sf::Image& image)
-{
-    // The lowest cell of a map is black in grey; a label has hundreds of pixels.
-    EXPECT_LT(blackInLabelBox(image).blackPixels, 5u);
-}
-
-bool isTerrainColor(const sf::Color& c)
-{
-    for (const sf::Color& terrain : kTerrainColors)
-        if (c == terrain)
-            return true;
-    return false;
-}
-
-bool isLandViewColor(const sf::Color& c)
-{
-    return c == kSea || isGrey(c);
-}
-
-class VarnoSession : public ::testing::Test
-{
-protected:
-    void start()
-    {
-        varno = std::make_unique<Varno>(work.path);
-        ASSERT_TRUE(varno->waitForWindow()) << "no window; stderr: " << varno->errText();
-        ASSERT_TRUE(varno->waitForOutLines(1));
-    }
-    void TearDown() override
-    {
-        if (varno && !varno->hasExited())
-        {
-            varno->key("Escape");
-            EXPECT_EQ(varno->waitForExit(), 0);
-        }
-    }
-
-    WorkDir work;
-    std::unique_ptr<Varno> varno;
-};
-
-} // namespace
+using namespace varno_e2e;
 
 TEST_F(VarnoSession, OpensBlackNamedWindowAndDrivesTheGreyView)
 {
@@ -459,14 +124,11 @@ TEST_F(VarnoSession, ColouredViewsCarryTheLabel)
     expectNoLabel(grey);
 }
 
-TEST_F(VarnoSession, RunsWithoutTheFont)
+TEST_F(VarnoSession, ShowsBothColouredViewsWithoutTheFont)
 {
     work.withProjectNames();
     start();
     ASSERT_TRUE(varno->waitForOutLines(3));
-    const std::vector<std::string> out = varno->outLines();
-    EXPECT_EQ(out[1], "File \"fonts/DejaVuSerif.ttf\" not found!");
-    EXPECT_EQ(out[2], "Check if you are running the program from the main project folder.");
 
     varno->key("c");
     varno->waitForPicture(looksFinished);
@@ -482,12 +144,132 @@ TEST_F(VarnoSession, RunsWithoutTheFont)
     EXPECT_EQ(varno->outLines().size(), 3u);
 }
 
-TEST(Varno, EndsWithStatusOneWithoutTheNamesFile)
+namespace
 {
+// Presses C and 3 and waits for a land view: the program works on.
+void expectWorkingLandView(Varno& varno)
+{
+    varno.key("c");
+    varno.waitForPicture(looksFinished);
+    varno.key("3");
+    const auto isLandView = [](const sf::Image& image) {
+        return image.getPixel(kSide - 1, kSide - 1) == kSea && allPixels(image, kBelowLabel, isLandViewColor);
+    };
+    EXPECT_TRUE(isLandView(varno.waitForPicture(isLandView)));
+}
+
+struct NamesFileCase
+{
+    const char* name;
+    std::function<void(const WorkDir&)> prepare;
+    bool runs;
+};
+
+std::string manyNames(std::size_t bytes)
+{
+    static const char* const kStems[] = {"Kor", "Vel", "Asta", "Mir", "Tan", "Oda", "Sel", "Brin"};
+    static const char* const kEnds[] = {"na", "ros", "holm", "ey", "ara", "is", "o", "und"};
+    std::string text;
+    text.reserve(bytes + 32);
+    for (std::size_t i = 0; text.size() < bytes; ++i)
+    {
+        text += kStems[i % 8];
+        text += kEnds[(i / 8) % 8];
+        text += kEnds[(i / 64) % 8];
+        text += '\n';
+    }
+    return text;
+}
+
+std::string everyByte()
+{
+    std::string text;
+    for (int round = 0; round < 4; ++round)
+        for (int byte = 0; byte < 256; ++byte)
+            text += static_cast<char>(byte);
+    return text;
+}
+
+const NamesFileCase kNamesFileCases[] = {
+    {"Missing", [](const WorkDir&) {}, false},
+    {"Directory", [](const WorkDir& w) { fs::create_directories(w.path / "data/names.txt"); }, false},
+    {"Empty", [](const WorkDir& w) { w.write("data/names.txt", ""); }, true},
+    {"OnlyLineFeeds", [](const WorkDir& w) { w.write("data/names.txt", std::string(50, '\n')); }, true},
+    {"WindowsLineEnds", [](const WorkDir& w) { w.write("data/names.txt", "Rhodes\r\nCorfu\r\nSkye\r\nIslay\r\nJura\r\n"); }, true},
+    {"EveryByte", [](const WorkDir& w) { w.write("data/names.txt", everyByte()); }, true},
+    {"OneVeryLongLine", [](const WorkDir& w) { w.write("data/names.txt", std::string(2'000'000, 'a') + "b\n"); }, true},
+    {"TwentyMegabytes", [](const WorkDir& w) { w.write("data/names.txt", manyNames(20u << 20)); }, true},
+};
+
+class NamesFile : public ::testing::TestWithParam<NamesFileCase>
+{
+};
+} // namespace
+
+TEST_P(NamesFile, EndsCleanlyOrRunsOn)
+{
+    const NamesFileCase& param = GetParam();
     WorkDir work;
     work.withProjectFont();
+    param.prepare(work);
     Varno varno(work.path);
-    EXPECT_EQ(varno.waitForExit(), 1);
-    EXPECT_EQ(varno.errText(), "Error on reading name training file: data/names.txt\n");
-    EXPECT_TRUE(varno.outLines().empty());
+
+    if (!param.runs)
+    {
+        EXPECT_EQ(varno.waitForExit(), 1);
+        EXPECT_EQ(varno.errText(), "Error on reading name training file: data/names.txt\n");
+        EXPECT_TRUE(varno.outLines().empty());
+        return;
+    }
+    ASSERT_TRUE(varno.waitForWindow()) << varno.errText();
+    ASSERT_TRUE(varno.waitForOutLines(1)) << "the first name comes";
+    expectWorkingLandView(varno);
+    for (const std::string& line : varno.outLines())
+        EXPECT_EQ(line.find('\r'), std::string::npos);
+    EXPECT_EQ(varno.errText(), "");
+    varno.key("Escape");
+    EXPECT_EQ(varno.waitForExit(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Varno, NamesFile, ::testing::ValuesIn(kNamesFileCases),
+                         [](const ::testing::TestParamInfo<NamesFileCase>& info) { return info.param.name; });
+
+namespace
+{
+struct FontFileCase
+{
+    const char* name;
+    std::function<void(const WorkDir&)> prepare;
+};
+
+const FontFileCase kFontFileCases[] = {
+    {"Missing", [](const WorkDir&) {}},
+    {"Empty", [](const WorkDir& w) { w.write("fonts/DejaVuSerif.ttf", ""); }},
+    {"NotAFont", [](const WorkDir& w) { w.write("fonts/DejaVuSerif.ttf", "Skye\nIslay\nthis is no font\n"); }},
+};
+
+class FontFile : public ::testing::TestWithParam<FontFileCase>
+{
+};
+} // namespace
+
+TEST_P(FontFile, ReportsAndRunsWithoutLabel)
+{
+    WorkDir work;
+    work.withProjectNames();
+    GetParam().prepare(work);
+    Varno varno(work.path);
+    ASSERT_TRUE(varno.waitForWindow()) << varno.errText();
+    ASSERT_TRUE(varno.waitForOutLines(3));
+    const std::vector<std::string> out = varno.outLines();
+    EXPECT_EQ(out[1], "File \"fonts/DejaVuSerif.ttf\" not found!");
+    EXPECT_EQ(out[2], "Check if you are running the program from the main project folder.");
+
+    expectWorkingLandView(varno);
+    expectNoLabel(varno.screenshot());
+    varno.key("Escape");
+    EXPECT_EQ(varno.waitForExit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Varno, FontFile, ::testing::ValuesIn(kFontFileCases),
+                         [](const ::testing::TestParamInfo<FontFileCase>& info) { return info.param.name; });
