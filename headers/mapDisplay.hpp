@@ -53,10 +53,11 @@ public:
     // Draws the current view: the sprite, and the label in the coloured views.
     void draw(sf::RenderWindow* window);
 
-    // Read-only access for inspection.
-    const sf::Image& getHeightmapImage() const;
-    const sf::Image& getSimpleMapImage() const;
-    const sf::Image& getLandMapImage() const;
+    // Read-only access for inspection. Each view's pixels are size.x * size.y
+    // RGBA quadruplets in row-major order, as sf::Image::getPixelsPtr gives.
+    const sf::Uint8* getHeightmapPixels() const;
+    const sf::Uint8* getSimpleMapPixels() const;
+    const sf::Uint8* getLandMapPixels() const;
     const sf::Text& getIslandNameText() const;
     SmoothingType getSmoothingType() const;
 
