@@ -1,6 +1,8 @@
 #ifndef VARNO_LANDMAP_HPP
 #define VARNO_LANDMAP_HPP
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 
 // Classifies each cell of a row-major heightmap as land (true) or sea (false).
@@ -29,8 +31,17 @@ public:
     bool* landMap;
 
 private:
+    // Where the sweeps still have work: cells a march made sea ahead of the
+    // sweep extend the current sweep, those behind it open the next one.
+    struct PendingSea
+    {
+        std::size_t sweepEnd;
+        std::size_t nextBegin;
+        std::size_t nextEnd;
+    };
+
     bool spreadFrom(unsigned int x, unsigned int y, unsigned int width, unsigned int height,
-                    bool* belowSeaLevelMap, bool* landMap);
+                    std::uint8_t* cellStates, PendingSea* pending);
 
     double waterLevel;
     bool firstMap;

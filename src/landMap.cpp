@@ -1,23 +1,93 @@
 #include "landMap.hpp"
 
-#include <cstddef>
+#include <algorithm>
+#include <cstring>
 
 namespace
 {
-// The four march directions, in the order the sea spreads: left, up, right, down.
-constexpr int kDirectionCount = 4;
-constexpr int kChangeX[kDirectionCount] = {-1, 0, 1, 0};
-constexpr int kChangeY[kDirectionCount] = {0, -1, 0, 1};
+// One byte per cell while the sea spreads. Once spreadFrom has run from a sea
+// cell, each of its four neighbours is outside the map, above water or sea,
+// so any later call from that cell would find nothing: the sweeps skip it.
+constexpr std::uint8_t kAboveWater = 0;
+constexpr std::uint8_t kBelowSeaLand = 1;
+constexpr std::uint8_t kSeaToSpread = 2;
+constexpr std::uint8_t kSeaSpread = 3;
 
-// NaN compares false, so a height that is not a number is never below sea.
-bool isAtOrBelow(double height, double level)
+// The below-sea test and the seeding in one pass. NaN compares false, so a
+// height that is not a number is never below sea.
+void seedCellStates(const double* heightmap, unsigned int width, unsigned int height,
+                    double waterLevel, std::uint8_t* cellStates)
 {
-    return height <= level;
+    for (unsigned int y = 0; y < height; ++y)
+    {
+        const double* heights = heightmap + static_cast<std::size_t>(y) * width;
+        std::uint8_t* states = cellStates + static_cast<std::size_t>(y) * width;
+        const bool borderRow = y == 0 || y == height - 1;
+        const std::uint8_t belowValue = borderRow ? kSeaToSpread : kBelowSeaLand;
+        for (unsigned int x = 0; x < width; ++x)
+            states[x] = heights[x] <= waterLevel ? belowValue : kAboveWater;
+        if (width > 0)
+        {
+            states[0] = heights[0] <= waterLevel ? kSeaToSpread : kAboveWater;
+            states[width - 1] = heights[width - 1] <= waterLevel ? kSeaToSpread : kAboveWater;
+        }
+    }
 }
 
-bool isBorderCell(unsigned int x, unsigned int y, unsigned int width, unsigned int height)
+// Eight cells handled at once where the sea lies in wide runs.
+constexpr unsigned int kBlockCells = 8;
+constexpr std::uint64_t kEveryCellBit0 = 0x0101010101010101ULL;
+constexpr std::uint64_t kEveryCellBit1 = 0x0202020202020202ULL;
+
+std::uint64_t loadBlock(const std::uint8_t* cells)
 {
-    return x == 0 || y == 0 || x == width - 1 || y == height - 1;
+    std::uint64_t block;
+    std::memcpy(&block, cells, sizeof block);
+    return block;
+}
+
+// States are 0 to 3, so a cell is kBelowSeaLand when bit 0 is set and bit 1 clear.
+bool holdsBelowSeaLand(std::uint64_t block)
+{
+    return (block & ~(block >> 1) & kEveryCellBit0) != 0;
+}
+
+// True when the eight cells from index are all sea and no neighbour of any of
+// them is below-sea land: spreadFrom from each would then find nothing, so the
+// whole block can be marked spread. The block must lie inside the map with a
+// cell on each side and a row above and below.
+bool isBlockSpreadingNothing(const std::uint8_t* cellStates, std::size_t index, unsigned int width)
+{
+    const std::uint64_t block = loadBlock(cellStates + index);
+    return (block & kEveryCellBit1) == kEveryCellBit1
+           && cellStates[index - 1] != kBelowSeaLand
+           && cellStates[index + kBlockCells] != kBelowSeaLand
+           && !holdsBelowSeaLand(loadBlock(cellStates + index - width))
+           && !holdsBelowSeaLand(loadBlock(cellStates + index + width));
+}
+
+void markBlockSpread(std::uint8_t* cellStates, std::size_t index)
+{
+    const std::uint64_t block = loadBlock(cellStates + index) | kEveryCellBit0;
+    std::memcpy(cellStates + index, &block, sizeof block);
+}
+
+// The first cell in [begin, end) whose spreadFrom is still to run, or end.
+std::size_t findSeaToSpread(const std::uint8_t* cellStates, std::size_t begin, std::size_t end)
+{
+    if (begin >= end)
+        return end;
+    // Sea cells often come in runs: look at the next cell before searching.
+    if (cellStates[begin] == kSeaToSpread)
+        return begin;
+    const void* found = std::memchr(cellStates + begin, kSeaToSpread, end - begin);
+    return found ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - cellStates) : end;
+}
+
+void writeLandMap(const std::uint8_t* cellStates, std::size_t cellCount, bool* landMap)
+{
+    for (std::size_t i = 0; i < cellCount; ++i)
+        landMap[i] = cellStates[i] < kSeaToSpread;
 }
 } // namespace
 
@@ -41,9 +111,9 @@ bool* LandMapGenerator::generateLandMap(double* heightmap, unsigned int width,
 {
     const std::size_t cellCount = static_cast<std::size_t>(width) * height;
 
-    std::unique_ptr<bool[]> belowSeaLevelMap(new bool[cellCount]);
-    for (std::size_t i = 0; i < cellCount; ++i)
-        belowSeaLevelMap[i] = isAtOrBelow(heightmap[i], waterLevel);
+    // The one temporary byte per cell, released when the call returns.
+    std::unique_ptr<std::uint8_t[]> cellStates(new std::uint8_t[cellCount]);
+    seedCellStates(heightmap, width, height, waterLevel, cellStates.get());
 
     // A reused array must have this call's shape; otherwise it gets a new one.
     const bool sameShape = currentMap && width == currentWidth && height == currentHeight;
@@ -63,52 +133,98 @@ bool* LandMapGenerator::generateLandMap(double* heightmap, unsigned int width,
     landMap = currentMap.get();
     firstMap = false;
 
-    for (std::size_t i = 0; i < cellCount; ++i)
-    {
-        const unsigned int x = static_cast<unsigned int>(i % width);
-        const unsigned int y = static_cast<unsigned int>(i / width);
-        landMap[i] = !(isBorderCell(x, y, width, height) && belowSeaLevelMap[i]);
-    }
-
+    // Whole-map sweeps in index order, until one turns no cell into sea. Only
+    // sea not yet spread from can change anything, so a sweep calls spreadFrom
+    // for those cells alone: it starts at the lowest and ends after the highest.
+    std::size_t begin = 0;
+    std::size_t end = cellCount;
     bool foundSea;
     do
     {
         foundSea = false;
-        for (std::size_t i = 0; i < cellCount; ++i)
+        PendingSea pending{end, cellCount, 0};
+        unsigned int y = width > 0 ? static_cast<unsigned int>(begin / width) : 0;
+        std::size_t rowStart = static_cast<std::size_t>(y) * width;
+        for (std::size_t i = findSeaToSpread(cellStates.get(), begin, pending.sweepEnd);
+             i < pending.sweepEnd;
+             i = findSeaToSpread(cellStates.get(), i + 1, pending.sweepEnd))
         {
-            if (landMap[i])
+            if (i - rowStart >= width)
+            {
+                y = static_cast<unsigned int>(i / width);
+                rowStart = static_cast<std::size_t>(y) * width;
+            }
+            const unsigned int x = static_cast<unsigned int>(i - rowStart);
+            const bool blockInside = x > 0 && x + kBlockCells < width && y > 0 && y + 1 < height;
+            if (blockInside && isBlockSpreadingNothing(cellStates.get(), i, width))
+            {
+                markBlockSpread(cellStates.get(), i);
+                i += kBlockCells - 1;
                 continue;
-            const unsigned int x = static_cast<unsigned int>(i % width);
-            const unsigned int y = static_cast<unsigned int>(i / width);
-            if (spreadFrom(x, y, width, height, belowSeaLevelMap.get(), landMap))
+            }
+            cellStates[i] = kSeaSpread;
+            if (spreadFrom(x, y, width, height, cellStates.get(), &pending))
                 foundSea = true;
         }
+        begin = pending.nextBegin;
+        end = pending.nextEnd;
     } while (foundSea);
 
+    writeLandMap(cellStates.get(), cellCount, landMap);
     return landMap;
 }
 
 bool LandMapGenerator::spreadFrom(unsigned int x, unsigned int y, unsigned int width,
-                                  unsigned int height, bool* belowSeaLevelMap, bool* landMap)
+                                  unsigned int height, std::uint8_t* cellStates, PendingSea* pending)
 {
+    // Marches left, up, right, down, each stopping at the map's edge, above
+    // water or at sea. Cells behind the sweep wait for the next one.
+    const std::size_t index = x + static_cast<std::size_t>(y) * width;
     bool foundSea = false;
-    for (int direction = 0; direction < kDirectionCount; ++direction)
+
+    std::size_t cell = index;
+    for (unsigned int spreadX = x; spreadX > 0 && cellStates[cell - 1] == kBelowSeaLand; --spreadX)
+        cellStates[--cell] = kSeaToSpread;
+    if (cell != index)
     {
-        const long long changeX = kChangeX[direction];
-        const long long changeY = kChangeY[direction];
-        long long spreadX = static_cast<long long>(x) + changeX;
-        long long spreadY = static_cast<long long>(y) + changeY;
-        while (spreadX >= 0 && spreadX < width && spreadY >= 0 && spreadY < height)
-        {
-            const std::size_t index = static_cast<std::size_t>(spreadX)
-                                      + static_cast<std::size_t>(spreadY) * width;
-            if (!belowSeaLevelMap[index] || !landMap[index])
-                break;
-            foundSea = true;
-            landMap[index] = false;
-            spreadX += changeX;
-            spreadY += changeY;
-        }
+        foundSea = true;
+        pending->nextBegin = std::min(pending->nextBegin, cell);
+        pending->nextEnd = std::max(pending->nextEnd, index);
     }
+
+    cell = index;
+    for (unsigned int spreadY = y; spreadY > 0 && cellStates[cell - width] == kBelowSeaLand; --spreadY)
+    {
+        cell -= width;
+        cellStates[cell] = kSeaToSpread;
+    }
+    if (cell != index)
+    {
+        foundSea = true;
+        pending->nextBegin = std::min(pending->nextBegin, cell);
+        pending->nextEnd = std::max(pending->nextEnd, index - width + 1);
+    }
+
+    cell = index;
+    for (unsigned int spreadX = x; spreadX + 1 < width && cellStates[cell + 1] == kBelowSeaLand; ++spreadX)
+        cellStates[++cell] = kSeaToSpread;
+    if (cell != index)
+    {
+        foundSea = true;
+        pending->sweepEnd = std::max(pending->sweepEnd, cell + 1);
+    }
+
+    cell = index;
+    for (unsigned int spreadY = y; spreadY + 1 < height && cellStates[cell + width] == kBelowSeaLand; ++spreadY)
+    {
+        cell += width;
+        cellStates[cell] = kSeaToSpread;
+    }
+    if (cell != index)
+    {
+        foundSea = true;
+        pending->sweepEnd = std::max(pending->sweepEnd, cell + 1);
+    }
+
     return foundSea;
 }
