@@ -96,11 +96,11 @@ TEST_F(VarnoSession, ColouredViewsCarryTheLabel)
 
     varno->key("3");
     const auto isLandView = [](const sf::Image& image) {
-        return image.getPixel(0, kSide - 1) == kSea && allPixels(image, 0, isLandViewColor)
+        return image.getPixel(0, kSide - 1) == kSea && allPixels(image, kBelowLabel, isLandViewColor)
             && blackInLabelBox(image).blackPixels > 200;
     };
     const sf::Image land = varno->waitForPicture(isLandView);
-    EXPECT_TRUE(allPixels(land, 0, isLandViewColor));
+    EXPECT_TRUE(allPixels(land, kBelowLabel, isLandViewColor));
     for (const auto& corner : {sf::Vector2u(kSide - 1, 0), sf::Vector2u(0, kSide - 1), sf::Vector2u(kSide - 1, kSide - 1)})
         EXPECT_EQ(land.getPixel(corner.x, corner.y), kSea);
     expectLabel(land);

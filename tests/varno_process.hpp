@@ -179,7 +179,8 @@ public:
 
     void key(const std::string& name) const
     {
-        runCommand("xdotool key --window " + window + " " + name);
+        // Escape may close the window before the key release reaches it.
+        runCommand("xdotool key --window " + window + " " + name + " 2>/dev/null");
     }
 
     sf::Image screenshot() const
