@@ -4,6 +4,8 @@
 #include <map>
 #include <random>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // What followed one group of characters in the training names. The end of a
@@ -45,11 +47,24 @@ public:
 
     const MarkovData& getMarkovData() const;
 
+    // The acceptance rule of createName: fewer than maxWords spaces, every
+    // word (run of non-space characters) shorter than maxWordLength, and
+    // 5.0 < length * rand < 30.0.
+    static bool isAcceptableName(const std::string& name, double rand, int maxWords, int maxWordLength);
+
 private:
     std::vector<std::string> getTrainingNames() const;
     void train();
-    void trainName(std::string name);
-    static void addToMarkovMap(MarkovMap* map, const std::string& current, char next);
+    // Hash lookups into the model's maps while training, so that large
+    // files train quickly. The views point at keys stored in the maps.
+    struct TrainingIndex
+    {
+        std::unordered_map<std::string_view, int*> beginnings;
+        std::unordered_map<std::string_view, MarkovElement*> groups;
+    };
+
+    void trainName(const std::string& name, TrainingIndex* index);
+    static void addToMarkovMap(MarkovMap* map, TrainingIndex* index, std::string_view current, char next);
     static void addToPossibilities(std::map<char, int>* possibilities, char next);
 
     std::string getName();
