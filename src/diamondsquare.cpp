@@ -14,6 +14,112 @@ constexpr double kDisplacementBase = 2.0;
 constexpr double kDeviateMean = 0.0;
 constexpr double kDeviateStdDev = 1.0;
 constexpr int kNeighbourCount = 4;
+// Deferred runs: cells of up to kRunsPerGroup column runs, each at most
+// kRunLength long, wait together for their writing. The buffer (16 KiB) stays
+// in the first-level cache beside the map lines the group touches.
+constexpr int kRunsPerGroup = 4;
+constexpr int kRunLength = 512;
+
+// The same sum as the checked path makes of four in-range neighbours, in the
+// same order and from the same 0.0 start, so both paths give the same bits.
+inline double averageOfFour(double first, double second, double third, double fourth)
+{
+    double total = 0.0;
+    total += first;
+    total += second;
+    total += third;
+    total += fourth;
+    return total / kNeighbourCount;
+}
+
+std::ptrdiff_t cellIndex(int x, int y, int size)
+{
+    return x + static_cast<std::ptrdiff_t>(y) * size;
+}
+
+// How many of first, first + step, first + 2 step, ... lie below limit.
+int countSteps(int first, int limit, int step)
+{
+    return first < limit ? (limit - first - 1) / step + 1 : 0;
+}
+
+// Displaced cells of one diamond or square step whose four neighbours all lie
+// inside the map, so they need no bounds checks. Their deviates are drawn
+// when a run is added, in the step's call order; the cells are written later,
+// row by row across the group's columns. No cell of a step reads another cell
+// of the same step, so the later writing gives the same heights, while each
+// cache line of the map is fetched once per group instead of once per column.
+class DeferredRuns
+{
+public:
+    DeferredRuns(double* heights, std::ptrdiff_t step, const std::ptrdiff_t (&offsets)[kNeighbourCount],
+                 double modifier, std::normal_distribution<double>& deviates, std::mt19937& engine) :
+    heights(heights),
+    step(step),
+    offsets{offsets[0], offsets[1], offsets[2], offsets[3]},
+    modifier(modifier),
+    deviates(deviates),
+    engine(engine)
+    {
+    }
+
+    // Draws the deviates of count cells, step apart from firstCell, now.
+    void add(std::ptrdiff_t firstCell, int count)
+    {
+        while (count > 0)
+        {
+            if (runCount == kRunsPerGroup)
+                write();
+            Run& run = runs[runCount];
+            run.firstCell = firstCell;
+            run.count = std::min(count, kRunLength);
+            double* runDeviates = drawn + runCount * kRunLength;
+            for (int i = 0; i < run.count; ++i)
+                runDeviates[i] = deviates(engine);
+            ++runCount;
+            firstCell += run.count * step;
+            count -= run.count;
+        }
+    }
+
+    // Writes every pending cell; must come before the step ends.
+    void write()
+    {
+        int longest = 0;
+        for (int r = 0; r < runCount; ++r)
+            longest = std::max(longest, runs[r].count);
+        for (int i = 0; i < longest; ++i)
+        {
+            for (int r = 0; r < runCount; ++r)
+            {
+                if (i >= runs[r].count)
+                    continue;
+                const std::ptrdiff_t cell = runs[r].firstCell + i * step;
+                const double average = averageOfFour(heights[cell + offsets[0]], heights[cell + offsets[1]],
+                                                     heights[cell + offsets[2]], heights[cell + offsets[3]]);
+                heights[cell] = drawn[r * kRunLength + i] * modifier + average;
+            }
+        }
+        runCount = 0;
+    }
+
+private:
+    struct Run
+    {
+        std::ptrdiff_t firstCell;
+        int count;
+    };
+
+    double* heights;
+    std::ptrdiff_t step;
+    std::ptrdiff_t offsets[kNeighbourCount];
+    double modifier;
+    std::normal_distribution<double>& deviates;
+    std::mt19937& engine;
+    Run runs[kRunsPerGroup];
+    int runCount = 0;
+    double drawn[kRunsPerGroup * kRunLength];
+};
 
 std::size_t cellCount(int size)
 {
@@ -115,22 +221,54 @@ void HeightmapGenerator::passDiamondSquare(PassSettings* settings)
     const int passSize = settings->passSize;
     const int dif = passSize / 2;
     const int size = settings->mapSize;
+    const std::ptrdiff_t difRows = static_cast<std::ptrdiff_t>(dif) * size;
+    const std::ptrdiff_t passRows = static_cast<std::ptrdiff_t>(passSize) * size;
+    const std::ptrdiff_t diagonals[kNeighbourCount] = {difRows - dif, difRows + dif, -difRows - dif, -difRows + dif};
+    const std::ptrdiff_t orthogonals[kNeighbourCount] = {dif, difRows, -dif, -difRows};
 
     // Every diamond of the pass comes before its first square, column by
     // column, top to bottom: this fixes which deviate goes to which cell.
+    // Cells near the right and bottom sides take the checked path at once;
+    // the others (x - dif and y - dif are never negative here) are deferred.
+    DeferredRuns diamonds(settings->map, passRows, diagonals, settings->displacementModifier, *stdDist, *mt);
     for (int x = dif; x < size; x += passSize)
-        for (int y = dif; y < size; y += passSize)
+    {
+        int y = dif;
+        if (x + dif < size)
+        {
+            const int count = countSteps(y, size - dif, passSize);
+            diamonds.add(cellIndex(x, y, size), count);
+            y += count * passSize;
+        }
+        for (; y < size; y += passSize)
             diamond(x, y, settings);
+    }
+    diamonds.write();
 
     // Square columns alternate: even multiples of dif hold the edge midpoints
-    // between rows of the lattice, odd multiples those on its rows.
+    // between rows of the lattice, odd multiples those on its rows, whose top
+    // cell lies on the map's upper side.
+    DeferredRuns squares(settings->map, passRows, orthogonals, settings->displacementModifier, *stdDist, *mt);
     bool betweenRows = true;
     for (int x = 0; x < size; x += dif)
     {
-        for (int y = betweenRows ? dif : 0; y < size; y += passSize)
+        int y = betweenRows ? dif : 0;
+        if (!betweenRows && y < size)
+        {
+            square(x, y, settings);
+            y += passSize;
+        }
+        if (x - dif >= 0 && x + dif < size)
+        {
+            const int count = countSteps(y, size - dif, passSize);
+            squares.add(cellIndex(x, y, size), count);
+            y += count * passSize;
+        }
+        for (; y < size; y += passSize)
             square(x, y, settings);
         betweenRows = !betweenRows;
     }
+    squares.write();
 }
 
 void HeightmapGenerator::diamond(int x, int y, PassSettings* settings)

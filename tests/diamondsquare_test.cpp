@@ -355,7 +355,7 @@ TEST_F(HeightmapGeneratorTest, MatchesAPlainReadingOfTheAlgorithmOnManySizes)
 {
     // Sizes of the form 2^n + 1 and others, where edge cells lose different
     // neighbours and some cells are computed twice; compared after every pass.
-    const int sizes[] = {1, 2, 3, 5, 6, 9, 10, 12, 17, 20, 31, 33, 50, 65, 100, 129, 130, 257};
+    const int sizes[] = {1, 2, 3, 5, 6, 9, 10, 12, 17, 20, 31, 33, 50, 65, 100, 129, 130, 257, 1100, 2049};
     const DiamondSquareMapType types[] = {MAPTYPE_LAND, MAPTYPE_ISLAND, MAPTYPE_ARCHIPELAGO};
     ReferenceGenerator reference(kSeed);
     for (int size : sizes)
