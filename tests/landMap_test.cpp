@@ -178,13 +178,10 @@ double highHeight(std::mt19937& mt)
     return kHigh;
 }
 
-// Turns, mirrors or keeps a map, so each shape is met from every side and in
-// both sweep directions.
-Heightmap randomlyOriented(const Heightmap& map, std::mt19937& mt)
+// Turns or mirrors a map, so each shape is met from every side and in both
+// sweep directions.
+Heightmap oriented(const Heightmap& map, bool transpose, bool flipX, bool flipY)
 {
-    const bool transpose = chance(mt, 50);
-    const bool flipX = chance(mt, 50);
-    const bool flipY = chance(mt, 50);
     Heightmap out(transpose ? map.height : map.width, transpose ? map.width : map.height, 0.0);
     for (unsigned int y = 0; y < map.height; ++y)
         for (unsigned int x = 0; x < map.width; ++x)
@@ -198,6 +195,14 @@ Heightmap randomlyOriented(const Heightmap& map, std::mt19937& mt)
             out.at(ox, oy) = map.cells[x + static_cast<std::size_t>(y) * map.width];
         }
     return out;
+}
+
+Heightmap randomlyOriented(const Heightmap& map, std::mt19937& mt)
+{
+    const bool transpose = chance(mt, 50);
+    const bool flipX = chance(mt, 50);
+    const bool flipY = chance(mt, 50);
+    return oriented(map, transpose, flipX, flipY);
 }
 
 // Random cells near the percolation threshold: many ragged coasts and lakes.
@@ -275,6 +280,30 @@ Heightmap serpentine(std::mt19937& mt)
     return randomlyOriented(map, mt);
 }
 
+// Open water with rectangular islands, and narrow low strips (inlets, lakes
+// and straits) cut back into them: long straight coasts, wide runs of sea and
+// pockets that only one side of the sea can reach.
+Heightmap openWater(std::mt19937& mt)
+{
+    Heightmap map(uniformSize(mt, 10, 64), uniformSize(mt, 10, 64), kLow);
+    const int rectangles = std::uniform_int_distribution<int>(2, 16)(mt);
+    for (int r = 0; r < rectangles; ++r)
+    {
+        const bool land = r % 2 == 0;
+        const bool across = chance(mt, 50);
+        const unsigned int longSide = uniformSize(mt, 1, 30);
+        const unsigned int shortSide = land ? uniformSize(mt, 1, 30) : uniformSize(mt, 1, 2);
+        const unsigned int x0 = uniformSize(mt, 0, static_cast<int>(map.width) - 1);
+        const unsigned int y0 = uniformSize(mt, 0, static_cast<int>(map.height) - 1);
+        const unsigned int x1 = std::min(map.width, x0 + (across ? longSide : shortSide));
+        const unsigned int y1 = std::min(map.height, y0 + (across ? shortSide : longSide));
+        for (unsigned int y = y0; y < y1; ++y)
+            for (unsigned int x = x0; x < x1; ++x)
+                map.at(x, y) = land ? highHeight(mt) : lowHeight(mt);
+    }
+    return map;
+}
+
 // Low cells on a checkerboard touch each other only at corners; a few random
 // bridges join some of them.
 Heightmap diagonalContacts(std::mt19937& mt)
@@ -315,6 +344,7 @@ struct ShapeCase
 const ShapeCase kShapes[] = {
     {"scattered cells", scatteredCells},     {"single line", singleLine},
     {"rooms and walls", roomsAndWalls},      {"serpentine", serpentine},
+    {"open water", openWater},
     {"diagonal contacts", diagonalContacts}, {"high border", highBorder},
     {"all low", allLow},
 };
@@ -344,6 +374,31 @@ TEST(LandMapGenerator, MatchesBreadthFirstFloodOnRandomShapes)
             generator.setWaterLevel(kWaterLevel);
             ASSERT_EQ(classify(generator, map, true), floodFromBorder(map, kWaterLevel))
                 << shape.name << ", seed " << seed << ", " << map.width << " x " << map.height;
+        }
+    }
+}
+
+TEST(LandMapGenerator, ReachesOneCellInletAtEveryOffsetAndSide)
+{
+    // Open sea left of a wall two cells thick, with a one-cell inlet into it:
+    // the inlet is sea, whichever column the wall stands at and whichever way
+    // the map is turned.
+    constexpr unsigned int kWidth = 48;
+    constexpr unsigned int kHeight = 9;
+    constexpr unsigned int kInletY = kHeight / 2;
+    for (unsigned int wallX = 1; wallX + 2 < kWidth; ++wallX)
+    {
+        Heightmap map(kWidth, kHeight, kLow);
+        for (unsigned int y = 1; y + 1 < kHeight; ++y)
+            map.at(wallX, y) = map.at(wallX + 1, y) = kHigh;
+        map.at(wallX, kInletY) = kLow;
+        for (int orientation = 0; orientation < 8; ++orientation)
+        {
+            const Heightmap turned = oriented(map, orientation & 1, orientation & 2, orientation & 4);
+            LandMapGenerator generator;
+            generator.setWaterLevel(kWaterLevel);
+            ASSERT_EQ(classify(generator, turned, true), floodFromBorder(turned, kWaterLevel))
+                << "wall at " << wallX << ", orientation " << orientation;
         }
     }
 }
