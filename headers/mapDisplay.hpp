@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 enum MapDisplayType
 {
@@ -64,6 +65,12 @@ public:
     double* normalizedHeightmap;
 
 private:
+    // Steps of a refresh; buildHeightmapPixels leaves the grey view in
+    // heightmapPixels without uploading it.
+    void buildHeightmapPixels();
+    void findHeightRange(double& min, double& max) const;
+    void smoothNormalizedHeightmap();
+    void showPixels(const std::vector<sf::Uint8>& pixels);
     sf::Color getSimpleMapColor(double value) const;
 
     std::unique_ptr<double[]> normalizedStorage;
@@ -73,9 +80,13 @@ private:
     bool* landMap;
     int passSize;
     sf::Vector2u size;
-    sf::Image heightmapImage;
-    sf::Image simpleMapImage;
-    sf::Image landMapImage;
+    // One RGBA buffer per view, made once and rewritten by each refresh.
+    std::vector<sf::Uint8> heightmapPixels;
+    std::vector<sf::Uint8> simpleMapPixels;
+    std::vector<sf::Uint8> landMapPixels;
+    // The smoothed top and bottom rows of the row of blocks being smoothed.
+    std::vector<double> blockRowTop;
+    std::vector<double> blockRowBottom;
     sf::Texture displayTexture;
     sf::Sprite displaySprite;
     sf::Text islandNameText;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <iostream>
 
 namespace
@@ -11,8 +13,13 @@ const unsigned int kLabelCharacterSize = 80;
 const sf::Color kLabelColor(0, 0, 0, 255);
 const sf::Color kBlankPixel(0, 0, 0, 255);
 
+const std::size_t kBytesPerPixel = 4;
 const double kMaxGreyLevel = 255.0;
 const sf::Uint8 kOpaque = 255;
+
+// Independent running minima and maxima while scanning the heights; enough
+// of them to keep the compare units busy instead of waiting on one chain.
+const std::size_t kRangeLanes = 8;
 
 // Terrain colours: heights are on the normalised scale, bands on the scale of
 // the height above water rescaled to [0, 1].
@@ -27,6 +34,8 @@ const sf::Color kGrassColor(0, 255, 0, 255);
 const sf::Color kForestColor(0, 150, 0, 255);
 const sf::Color kRockColor(150, 150, 150, 255);
 const sf::Color kSnowColor(255, 255, 255, 255);
+const sf::Color kTerrainColors[] = {kWaterColor, kSandColor,  kGrassColor,
+                                    kForestColor, kRockColor, kSnowColor};
 
 std::size_t cellCount(sf::Vector2u size)
 {
@@ -37,6 +46,92 @@ std::size_t cellCount(sf::Vector2u size)
 sf::Uint8 greyLevel(double value)
 {
     return static_cast<sf::Uint8>(static_cast<int>(value * kMaxGreyLevel));
+}
+
+// A pixel as the 32-bit word that holds its four bytes in memory, so that
+// each pixel is read or written with one access.
+std::uint32_t packPixel(sf::Color color)
+{
+    const sf::Uint8 bytes[kBytesPerPixel] = {color.r, color.g, color.b, color.a};
+    std::uint32_t word = 0;
+    std::memcpy(&word, bytes, kBytesPerPixel);
+    return word;
+}
+
+std::uint32_t loadPixel(const sf::Uint8* pixel)
+{
+    std::uint32_t word = 0;
+    std::memcpy(&word, pixel, kBytesPerPixel);
+    return word;
+}
+
+void storePixel(sf::Uint8* pixel, std::uint32_t word)
+{
+    std::memcpy(pixel, &word, kBytesPerPixel);
+}
+
+// A grey level times this word puts it into each colour byte (255 at most,
+// so nothing carries into the next byte).
+const std::uint32_t kGreyLevelStep = packPixel(sf::Color(1, 1, 1, 0));
+const std::uint32_t kOpaqueBlack = packPixel(sf::Color(0, 0, 0, kOpaque));
+
+std::uint32_t greyPixel(double value)
+{
+    return greyLevel(value) * kGreyLevelStep | kOpaqueBlack;
+}
+
+// Index into kTerrainColors: water below the water level, otherwise one band
+// up for every band bound the height above water is not below. Counting the
+// bounds instead of testing them in turn avoids a branch per cell and gives
+// the same band, NaN included (it is below no bound: the top band).
+std::size_t terrainBand(double value)
+{
+    if (value < kWaterLevel)
+        return 0;
+    const double aboveWater = (value - kWaterLevel) / (1 - kWaterLevel);
+    return 1 + static_cast<std::size_t>(!(aboveWater < kSandBand)) +
+           static_cast<std::size_t>(!(aboveWater < kGrassBand)) +
+           static_cast<std::size_t>(!(aboveWater < kForestBand)) +
+           static_cast<std::size_t>(!(aboveWater < kRockBand));
+}
+
+// The sweeps below take plain pointers rather than members: every byte
+// stored into a pixel could otherwise, as far as the compiler can tell,
+// change a member pointer and force it to be read again for every cell.
+
+void normalize(const double* heights, std::size_t count, double min, double range, double* normalized)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        normalized[i] = (heights[i] - min) / range;
+}
+
+void writeGreyPixels(const double* values, std::size_t count, sf::Uint8* pixels)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        storePixel(pixels + i * kBytesPerPixel, greyPixel(values[i]));
+}
+
+// Normalising and the grey view in one sweep, for maps with nothing to smooth.
+void normalizeAndWriteGrey(const double* heights, std::size_t count, double min, double range,
+                           double* normalized, sf::Uint8* pixels)
+{
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const double value = (heights[i] - min) / range;
+        normalized[i] = value;
+        storePixel(pixels + i * kBytesPerPixel, greyPixel(value));
+    }
+}
+
+// Land cells copy the grey pixel, sea cells are blue; whole pixels at a time.
+void writeLandPixels(const bool* landMap, const sf::Uint8* greyPixels, std::size_t count, sf::Uint8* pixels)
+{
+    const std::uint32_t sea = packPixel(kWaterColor);
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const std::uint32_t grey = loadPixel(greyPixels + i * kBytesPerPixel);
+        storePixel(pixels + i * kBytesPerPixel, landMap[i] ? grey : sea);
+    }
 }
 
 // Block corners lie inside the map only when the pass size divides both sides.
@@ -57,13 +152,18 @@ MapDisplayer::MapDisplayer(sf::Vector2u size, MapDisplayType mapDisplayType)
       heightmap(nullptr),
       landMap(nullptr),
       passSize(1),
-      size(size)
+      size(size),
+      heightmapPixels(cellCount(size) * kBytesPerPixel),
+      simpleMapPixels(cellCount(size) * kBytesPerPixel),
+      landMapPixels(cellCount(size) * kBytesPerPixel),
+      blockRowTop(size.x),
+      blockRowBottom(size.x)
 {
     normalizedHeightmap = normalizedStorage.get();
 
-    heightmapImage.create(size.x, size.y, kBlankPixel);
-    simpleMapImage.create(size.x, size.y, kBlankPixel);
-    landMapImage.create(size.x, size.y, kBlankPixel);
+    for (std::vector<sf::Uint8>* pixels : {&heightmapPixels, &simpleMapPixels, &landMapPixels})
+        for (std::size_t i = 0; i < pixels->size(); i += kBytesPerPixel)
+            storePixel(&(*pixels)[i], packPixel(kBlankPixel));
 
     islandNameText.setPosition(kLabelPosition);
     islandNameText.setCharacterSize(kLabelCharacterSize);
@@ -131,96 +231,160 @@ void MapDisplayer::setLandMap(bool* landMap)
 
 void MapDisplayer::updateHeightmapDisplay()
 {
-    const std::size_t cells = cellCount(size);
-
-    double min = heightmap[0];
-    double max = heightmap[0];
-    for (std::size_t i = 0; i < cells; ++i)
-    {
-        min = std::min(min, heightmap[i]);
-        max = std::max(max, heightmap[i]);
-    }
-
-    // A flat map has no range to rescale; it shows as the lowest level.
-    const double range = max - min;
-    for (std::size_t i = 0; i < cells; ++i)
-        normalizedHeightmap[i] = (range == 0.0) ? 0.0 : (heightmap[i] - min) / range;
-
-    if (isSmoothingPassSize(passSize, size))
-    {
-        const unsigned int pass = static_cast<unsigned int>(passSize);
-        for (unsigned int outerx = 0; outerx < size.x - 1; outerx += pass)
-        {
-            for (unsigned int outery = 0; outery < size.y - 1; outery += pass)
-            {
-                const double topLeft = normalizedHeightmap[outerx + size.x * outery];
-                const double topRight = normalizedHeightmap[outerx + pass + size.x * outery];
-                const double bottomLeft = normalizedHeightmap[outerx + size.x * (outery + pass)];
-                const double bottomRight =
-                    normalizedHeightmap[outerx + pass + size.x * (outery + pass)];
-
-                for (unsigned int x = 0; x < pass; ++x)
-                {
-                    for (unsigned int y = 0; y < pass; ++y)
-                    {
-                        double& cell = normalizedHeightmap[outerx + x + size.x * (outery + y)];
-                        if (smoothingType == SMOOTHING_TYPE_INTERPOLATE)
-                        {
-                            const double ratioH = static_cast<double>(x) / passSize;
-                            const double ratioV = static_cast<double>(y) / passSize;
-                            const double top = (1 - ratioH) * topLeft + ratioH * topRight;
-                            const double bottom = (1 - ratioH) * bottomLeft + ratioH * bottomRight;
-                            cell = (1 - ratioV) * top + ratioV * bottom;
-                        }
-                        else if (smoothingType == SMOOTHING_TYPE_AVERAGE)
-                        {
-                            cell = (topLeft + topRight + bottomLeft + bottomRight) / 4;
-                        }
-                    }
-                }
-            }
-        }
-    }
-
-    for (unsigned int x = 0; x < size.x; ++x)
-    {
-        for (unsigned int y = 0; y < size.y; ++y)
-        {
-            const sf::Uint8 whiteVal = greyLevel(normalizedHeightmap[x + size.x * y]);
-            heightmapImage.setPixel(x, y, sf::Color(whiteVal, whiteVal, whiteVal, kOpaque));
-        }
-    }
-
-    displayTexture.loadFromImage(heightmapImage);
-    displaySprite.setTexture(displayTexture, false);
+    buildHeightmapPixels();
+    showPixels(heightmapPixels);
 }
 
 void MapDisplayer::updateSimpleMapDisplay()
 {
-    updateHeightmapDisplay();
+    // The grey view is rebuilt but not uploaded: the colours replace it in
+    // the texture before anything is drawn.
+    buildHeightmapPixels();
 
-    for (unsigned int x = 0; x < size.x; ++x)
-        for (unsigned int y = 0; y < size.y; ++y)
-            simpleMapImage.setPixel(x, y, getSimpleMapColor(normalizedHeightmap[x + size.x * y]));
+    const std::size_t cells = cellCount(size);
+    const double* values = normalizedHeightmap;
+    sf::Uint8* pixel = simpleMapPixels.data();
+    for (std::size_t i = 0; i < cells; ++i, pixel += kBytesPerPixel)
+        storePixel(pixel, packPixel(getSimpleMapColor(values[i])));
 
-    displayTexture.loadFromImage(simpleMapImage);
-    displaySprite.setTexture(displayTexture, false);
+    showPixels(simpleMapPixels);
 }
 
 void MapDisplayer::updateLandMapDisplay()
 {
-    for (unsigned int x = 0; x < size.x; ++x)
+    writeLandPixels(landMap, heightmapPixels.data(), cellCount(size), landMapPixels.data());
+    showPixels(landMapPixels);
+}
+
+void MapDisplayer::buildHeightmapPixels()
+{
+    const std::size_t cells = cellCount(size);
+    double min = 0.0;
+    double max = 0.0;
+    findHeightRange(min, max);
+    const double range = max - min;
+
+    if (range == 0.0)
     {
-        for (unsigned int y = 0; y < size.y; ++y)
-        {
-            if (landMap[x + size.x * y])
-                landMapImage.setPixel(x, y, heightmapImage.getPixel(x, y));
-            else
-                landMapImage.setPixel(x, y, kWaterColor);
-        }
+        // A flat map has no range to rescale; it shows as the lowest level.
+        std::fill(normalizedHeightmap, normalizedHeightmap + cells, 0.0);
+    }
+    else if (!isSmoothingPassSize(passSize, size))
+    {
+        normalizeAndWriteGrey(heightmap, cells, min, range, normalizedHeightmap, heightmapPixels.data());
+        return;
+    }
+    else
+    {
+        normalize(heightmap, cells, min, range, normalizedHeightmap);
     }
 
-    displayTexture.loadFromImage(landMapImage);
+    if (isSmoothingPassSize(passSize, size))
+        smoothNormalizedHeightmap();
+    writeGreyPixels(normalizedHeightmap, cells, heightmapPixels.data());
+}
+
+// The range as one scan from the first cell would find it: min is replaced
+// only by a strictly smaller height and max by a strictly larger one. Equal
+// heights have equal bits except for the two zeros, so when an extreme is
+// zero it is taken from the first cell that holds it, as that scan would.
+void MapDisplayer::findHeightRange(double& min, double& max) const
+{
+    const std::size_t cells = cellCount(size);
+    double lowest[kRangeLanes];
+    double highest[kRangeLanes];
+    std::fill(lowest, lowest + kRangeLanes, heightmap[0]);
+    std::fill(highest, highest + kRangeLanes, heightmap[0]);
+
+    const std::size_t laneCells = cells - cells % kRangeLanes;
+    for (std::size_t i = 0; i < laneCells; i += kRangeLanes)
+    {
+        for (std::size_t lane = 0; lane < kRangeLanes; ++lane)
+        {
+            const double height = heightmap[i + lane];
+            lowest[lane] = height < lowest[lane] ? height : lowest[lane];
+            highest[lane] = highest[lane] < height ? height : highest[lane];
+        }
+    }
+    for (std::size_t i = laneCells; i < cells; ++i)
+    {
+        lowest[0] = heightmap[i] < lowest[0] ? heightmap[i] : lowest[0];
+        highest[0] = highest[0] < heightmap[i] ? heightmap[i] : highest[0];
+    }
+
+    min = lowest[0];
+    max = highest[0];
+    for (std::size_t lane = 1; lane < kRangeLanes; ++lane)
+    {
+        min = lowest[lane] < min ? lowest[lane] : min;
+        max = max < highest[lane] ? highest[lane] : max;
+    }
+    if (min == 0.0)
+        min = *std::find(heightmap, heightmap + cells, min);
+    if (max == 0.0)
+        max = *std::find(heightmap, heightmap + cells, max);
+}
+
+// Block smoothing, one row of blocks at a time and each row of cells in
+// memory order. All corners of a row of blocks are read before any of its
+// cells is written; they lie on its first row and on the first row of the
+// next row of blocks, so they are read unsmoothed, as block by block.
+void MapDisplayer::smoothNormalizedHeightmap()
+{
+    if (smoothingType != SMOOTHING_TYPE_INTERPOLATE && smoothingType != SMOOTHING_TYPE_AVERAGE)
+        return;
+
+    const unsigned int pass = static_cast<unsigned int>(passSize);
+    const unsigned int width = size.x - 1;
+    for (unsigned int outery = 0; outery < size.y - 1; outery += pass)
+    {
+        const double* topCorners = normalizedHeightmap + static_cast<std::size_t>(size.x) * outery;
+        const double* bottomCorners = topCorners + static_cast<std::size_t>(size.x) * pass;
+        for (unsigned int outerx = 0; outerx < width; outerx += pass)
+        {
+            const double topLeft = topCorners[outerx];
+            const double topRight = topCorners[outerx + pass];
+            const double bottomLeft = bottomCorners[outerx];
+            const double bottomRight = bottomCorners[outerx + pass];
+            for (unsigned int x = 0; x < pass; ++x)
+            {
+                if (smoothingType == SMOOTHING_TYPE_INTERPOLATE)
+                {
+                    const double ratioH = static_cast<double>(x) / passSize;
+                    blockRowTop[outerx + x] = (1 - ratioH) * topLeft + ratioH * topRight;
+                    blockRowBottom[outerx + x] = (1 - ratioH) * bottomLeft + ratioH * bottomRight;
+                }
+                else
+                {
+                    blockRowTop[outerx + x] = (topLeft + topRight + bottomLeft + bottomRight) / 4;
+                }
+            }
+        }
+
+        for (unsigned int y = 0; y < pass; ++y)
+        {
+            double* row = normalizedHeightmap + static_cast<std::size_t>(size.x) * (outery + y);
+            if (smoothingType == SMOOTHING_TYPE_INTERPOLATE)
+            {
+                const double ratioV = static_cast<double>(y) / passSize;
+                for (unsigned int x = 0; x < width; ++x)
+                    row[x] = (1 - ratioV) * blockRowTop[x] + ratioV * blockRowBottom[x];
+            }
+            else
+            {
+                std::copy(blockRowTop.begin(), blockRowTop.begin() + width, row);
+            }
+        }
+    }
+}
+
+// The texture is made at the map's size by the first refresh and then only
+// rewritten, from the view's buffer in one call.
+void MapDisplayer::showPixels(const std::vector<sf::Uint8>& pixels)
+{
+    if (displayTexture.getSize() != size)
+        displayTexture.create(size.x, size.y);
+    displayTexture.update(pixels.data());
     displaySprite.setTexture(displayTexture, false);
 }
 
@@ -243,17 +407,17 @@ void MapDisplayer::draw(sf::RenderWindow* window)
 
 const sf::Uint8* MapDisplayer::getHeightmapPixels() const
 {
-    return heightmapImage.getPixelsPtr();
+    return heightmapPixels.data();
 }
 
 const sf::Uint8* MapDisplayer::getSimpleMapPixels() const
 {
-    return simpleMapImage.getPixelsPtr();
+    return simpleMapPixels.data();
 }
 
 const sf::Uint8* MapDisplayer::getLandMapPixels() const
 {
-    return landMapImage.getPixelsPtr();
+    return landMapPixels.data();
 }
 
 const sf::Text& MapDisplayer::getIslandNameText() const
@@ -268,17 +432,5 @@ SmoothingType MapDisplayer::getSmoothingType() const
 
 sf::Color MapDisplayer::getSimpleMapColor(double value) const
 {
-    if (value < kWaterLevel)
-        return kWaterColor;
-
-    const double aboveWater = (value - kWaterLevel) / (1 - kWaterLevel);
-    if (aboveWater < kSandBand)
-        return kSandColor;
-    if (aboveWater < kGrassBand)
-        return kGrassColor;
-    if (aboveWater < kForestBand)
-        return kForestColor;
-    if (aboveWater < kRockBand)
-        return kRockColor;
-    return kSnowColor;
+    return kTerrainColors[terrainBand(value)];
 }

@@ -413,6 +413,11 @@ TEST(MapDisplayer, InterpolatesFourBlocksAtPassSize512)
 
 TEST(MapDisplayer, UnknownSmoothingTypeLeavesMapUnsmoothed)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer build also checks enumeration values, and a smoothing
+    // type outside the enumeration can only be made by a cast it reports.
+    GTEST_SKIP() << "needs a SmoothingType outside the enumeration";
+#endif
     std::vector<double> heights = smallHeights();
     MapDisplayer displayer(kSmallSize, MAP_DISPLAY_TYPE_HEIGHTMAP);
     displayer.setSmoothingType(static_cast<SmoothingType>(2));
