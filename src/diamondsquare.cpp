@@ -274,33 +274,26 @@ void HeightmapGenerator::passDiamondSquare(PassSettings* settings)
 void HeightmapGenerator::diamond(int x, int y, PassSettings* settings)
 {
     const int dif = settings->passSize / 2;
-    const int size = settings->mapSize;
-    const double* heights = settings->map;
     const int neighbourX[kNeighbourCount] = {x - dif, x + dif, x - dif, x + dif};
     const int neighbourY[kNeighbourCount] = {y + dif, y + dif, y - dif, y - dif};
-
-    int points = 0;
-    double total = 0.0;
-    for (int i = 0; i < kNeighbourCount; ++i)
-    {
-        if (isValid(neighbourX[i], neighbourY[i], size))
-        {
-            ++points;
-            total += heights[neighbourX[i] + neighbourY[i] * size];
-        }
-    }
-    total = total / points;
-    total = drand() * settings->displacementModifier + total;
-    settings->map[x + y * size] = total;
+    displaceByNeighbours(x, y, neighbourX, neighbourY, settings);
 }
 
 void HeightmapGenerator::square(int x, int y, PassSettings* settings)
 {
     const int dif = settings->passSize / 2;
-    const int size = settings->mapSize;
-    const double* heights = settings->map;
     const int neighbourX[kNeighbourCount] = {x + dif, x, x - dif, x};
     const int neighbourY[kNeighbourCount] = {y, y + dif, y, y - dif};
+    displaceByNeighbours(x, y, neighbourX, neighbourY, settings);
+}
+
+// The average of the neighbours inside the map, summed in the order given,
+// plus the next deviate scaled by the pass's displacement.
+void HeightmapGenerator::displaceByNeighbours(int x, int y, const int* neighbourX, const int* neighbourY,
+                                              PassSettings* settings)
+{
+    const int size = settings->mapSize;
+    const double* heights = settings->map;
 
     int points = 0;
     double total = 0.0;
