@@ -65,9 +65,10 @@ public:
     double* normalizedHeightmap;
 
 private:
-    // Steps of a refresh; buildHeightmapPixels leaves the grey view in
-    // heightmapPixels without uploading it.
-    void buildHeightmapPixels();
+    // Steps of a refresh. buildHeightmapPixels normalises and smooths the
+    // heights and leaves the grey view in heightmapPixels, and the terrain
+    // view in terrainPixels unless that is null, without uploading either.
+    void buildHeightmapPixels(sf::Uint8* terrainPixels = nullptr);
     void findHeightRange(double& min, double& max) const;
     void smoothNormalizedHeightmap();
     void showPixels(const std::vector<sf::Uint8>& pixels);

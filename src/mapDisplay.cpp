@@ -1,6 +1,7 @@
 #include "mapDisplay.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -80,19 +81,77 @@ std::uint32_t greyPixel(double value)
     return greyLevel(value) * kGreyLevelStep | kOpaqueBlack;
 }
 
-// Index into kTerrainColors: water below the water level, otherwise one band
-// up for every band bound the height above water is not below. Counting the
-// bounds instead of testing them in turn avoids a branch per cell and gives
-// the same band, NaN included (it is below no bound: the top band).
-std::size_t terrainBand(double value)
+// Index into kTerrainColors by the rule itself: water below the water level,
+// otherwise the first band whose bound the height above water is below.
+std::size_t terrainBandByRule(double value)
 {
     if (value < kWaterLevel)
         return 0;
     const double aboveWater = (value - kWaterLevel) / (1 - kWaterLevel);
-    return 1 + static_cast<std::size_t>(!(aboveWater < kSandBand)) +
-           static_cast<std::size_t>(!(aboveWater < kGrassBand)) +
-           static_cast<std::size_t>(!(aboveWater < kForestBand)) +
-           static_cast<std::size_t>(!(aboveWater < kRockBand));
+    if (aboveWater < kSandBand)
+        return 1;
+    if (aboveWater < kGrassBand)
+        return 2;
+    if (aboveWater < kForestBand)
+        return 3;
+    if (aboveWater < kRockBand)
+        return 4;
+    return 5;
+}
+
+const std::size_t kTerrainBands = sizeof(kTerrainColors) / sizeof(kTerrainColors[0]);
+typedef std::array<double, kTerrainBands - 1> BandFloors;
+
+std::uint64_t bitsOf(double value)
+{
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+double doubleOf(std::uint64_t bits)
+{
+    double value = 0.0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// The lowest height of every band above water. The rule never gives a lower
+// band to a greater height, so each floor is found by bisection over the
+// positive doubles (whose bit patterns are in the same order) between the
+// water level and 1, once.
+BandFloors findBandFloors()
+{
+    BandFloors floors{};
+    for (std::size_t band = 1; band < kTerrainBands; ++band)
+    {
+        std::uint64_t below = bitsOf(kWaterLevel);
+        std::uint64_t atOrAbove = bitsOf(1.0);
+        if (terrainBandByRule(kWaterLevel) >= band)
+            atOrAbove = below;
+        while (atOrAbove - below > 1)
+        {
+            const std::uint64_t middle = below + (atOrAbove - below) / 2;
+            if (terrainBandByRule(doubleOf(middle)) >= band)
+                atOrAbove = middle;
+            else
+                below = middle;
+        }
+        floors[band - 1] = doubleOf(atOrAbove);
+    }
+    return floors;
+}
+
+// The terrain pixel of a height: the colour of the highest band whose floor
+// it is not below. Selecting instead of indexing keeps the sweeps free of
+// table lookups. NaN is below no floor and gets the top band, as the rule
+// gives it.
+std::uint32_t terrainPixel(double value, const BandFloors& floors, const std::uint32_t* bandPixels)
+{
+    std::uint32_t pixel = bandPixels[0];
+    for (std::size_t band = 1; band < kTerrainBands; ++band)
+        pixel = !(value < floors[band - 1]) ? bandPixels[band] : pixel;
+    return pixel;
 }
 
 // The sweeps below take plain pointers rather than members: every byte
@@ -111,6 +170,22 @@ void writeGreyPixels(const double* values, std::size_t count, sf::Uint8* pixels)
         storePixel(pixels + i * kBytesPerPixel, greyPixel(values[i]));
 }
 
+const BandFloors& bandFloors()
+{
+    static const BandFloors floors = findBandFloors();
+    return floors;
+}
+
+void writeTerrainPixels(const double* values, std::size_t count, sf::Uint8* pixels)
+{
+    const BandFloors& floors = bandFloors();
+    std::uint32_t bandPixels[kTerrainBands];
+    for (std::size_t band = 0; band < kTerrainBands; ++band)
+        bandPixels[band] = packPixel(kTerrainColors[band]);
+    for (std::size_t i = 0; i < count; ++i)
+        storePixel(pixels + i * kBytesPerPixel, terrainPixel(values[i], floors, bandPixels));
+}
+
 // Normalising and the grey view in one sweep, for maps with nothing to smooth.
 void normalizeAndWriteGrey(const double* heights, std::size_t count, double min, double range,
                            double* normalized, sf::Uint8* pixels)
@@ -120,6 +195,23 @@ void normalizeAndWriteGrey(const double* heights, std::size_t count, double min,
         const double value = (heights[i] - min) / range;
         normalized[i] = value;
         storePixel(pixels + i * kBytesPerPixel, greyPixel(value));
+    }
+}
+
+// The same with the terrain view as well, for the terrain refresh.
+void normalizeAndWriteGreyAndTerrain(const double* heights, std::size_t count, double min, double range,
+                                     double* normalized, sf::Uint8* greyPixels, sf::Uint8* terrainPixels)
+{
+    const BandFloors& floors = bandFloors();
+    std::uint32_t bandPixels[kTerrainBands];
+    for (std::size_t band = 0; band < kTerrainBands; ++band)
+        bandPixels[band] = packPixel(kTerrainColors[band]);
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const double value = (heights[i] - min) / range;
+        normalized[i] = value;
+        storePixel(greyPixels + i * kBytesPerPixel, greyPixel(value));
+        storePixel(terrainPixels + i * kBytesPerPixel, terrainPixel(value, floors, bandPixels));
     }
 }
 
@@ -239,13 +331,7 @@ void MapDisplayer::updateSimpleMapDisplay()
 {
     // The grey view is rebuilt but not uploaded: the colours replace it in
     // the texture before anything is drawn.
-    buildHeightmapPixels();
-
-    const std::size_t cells = cellCount(size);
-    const double* values = normalizedHeightmap;
-    sf::Uint8* pixel = simpleMapPixels.data();
-    for (std::size_t i = 0; i < cells; ++i, pixel += kBytesPerPixel)
-        storePixel(pixel, packPixel(getSimpleMapColor(values[i])));
+    buildHeightmapPixels(simpleMapPixels.data());
 
     showPixels(simpleMapPixels);
 }
@@ -256,7 +342,7 @@ void MapDisplayer::updateLandMapDisplay()
     showPixels(landMapPixels);
 }
 
-void MapDisplayer::buildHeightmapPixels()
+void MapDisplayer::buildHeightmapPixels(sf::Uint8* terrainPixels)
 {
     const std::size_t cells = cellCount(size);
     double min = 0.0;
@@ -264,24 +350,30 @@ void MapDisplayer::buildHeightmapPixels()
     findHeightRange(min, max);
     const double range = max - min;
 
+    if (range != 0.0 && !isSmoothingPassSize(passSize, size))
+    {
+        // Nothing to smooth: the values go straight into the views.
+        if (terrainPixels != nullptr)
+            normalizeAndWriteGreyAndTerrain(heightmap, cells, min, range, normalizedHeightmap,
+                                            heightmapPixels.data(), terrainPixels);
+        else
+            normalizeAndWriteGrey(heightmap, cells, min, range, normalizedHeightmap, heightmapPixels.data());
+        return;
+    }
+
     if (range == 0.0)
     {
         // A flat map has no range to rescale; it shows as the lowest level.
         std::fill(normalizedHeightmap, normalizedHeightmap + cells, 0.0);
     }
-    else if (!isSmoothingPassSize(passSize, size))
-    {
-        normalizeAndWriteGrey(heightmap, cells, min, range, normalizedHeightmap, heightmapPixels.data());
-        return;
-    }
     else
     {
         normalize(heightmap, cells, min, range, normalizedHeightmap);
-    }
-
-    if (isSmoothingPassSize(passSize, size))
         smoothNormalizedHeightmap();
+    }
     writeGreyPixels(normalizedHeightmap, cells, heightmapPixels.data());
+    if (terrainPixels != nullptr)
+        writeTerrainPixels(normalizedHeightmap, cells, terrainPixels);
 }
 
 // The range as one scan from the first cell would find it: min is replaced
@@ -432,5 +524,5 @@ SmoothingType MapDisplayer::getSmoothingType() const
 
 sf::Color MapDisplayer::getSimpleMapColor(double value) const
 {
-    return kTerrainColors[terrainBand(value)];
+    return kTerrainColors[terrainBandByRule(value)];
 }
