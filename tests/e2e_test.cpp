@@ -165,6 +165,11 @@ struct NamesFileCase
     bool runs;
 };
 
+void PrintTo(const NamesFileCase& names, std::ostream* out)
+{
+    *out << names.name;
+}
+
 std::string manyNames(std::size_t bytes)
 {
     static const char* const kStems[] = {"Kor", "Vel", "Asta", "Mir", "Tan", "Oda", "Sel", "Brin"};
@@ -241,6 +246,11 @@ struct FontFileCase
     const char* name;
     std::function<void(const WorkDir&)> prepare;
 };
+
+void PrintTo(const FontFileCase& font, std::ostream* out)
+{
+    *out << font.name;
+}
 
 const FontFileCase kFontFileCases[] = {
     {"Missing", [](const WorkDir&) {}},

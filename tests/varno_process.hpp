@@ -152,6 +152,9 @@ public:
             const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(out, STDOUT_FILENO);
             dup2(err, STDERR_FILENO);
+#ifdef VARNO_PROGRAM_PRELOAD
+            setenv("LD_PRELOAD", VARNO_PROGRAM_PRELOAD, 1);
+#endif
             execl(kBinary.c_str(), kBinary.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -359,7 +362,7 @@ protected:
         if (varno && !varno->hasExited())
         {
             varno->key("Escape");
-            EXPECT_EQ(varno->waitForExit(), 0);
+            EXPECT_EQ(varno->waitForExit(), 0) << "stderr: " << varno->errText();
         }
     }
 
