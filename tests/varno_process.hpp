@@ -25,6 +25,15 @@
 #include <unistd.h>
 #include <vector>
 
+// The two Xlib calls the tests need, declared here: Xlib's header defines
+// macros (None, Bool, Status) that break GoogleTest's headers.
+extern "C"
+{
+struct _XDisplay;
+_XDisplay* XOpenDisplay(const char* displayName);
+int XCloseDisplay(_XDisplay* display);
+}
+
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
@@ -35,6 +44,9 @@ const std::string kBinary = VARNO_BINARY;
 constexpr unsigned int kSide = 1025;
 constexpr auto kStartTimeout = 30s;
 constexpr auto kCommandTimeout = 30s;
+// Every X tool runs under this limit, so that none can hang a test (import
+// can wait forever on a window that goes away while it reads it).
+const std::string kToolLimit = "timeout 20 ";
 // Long enough for a key that is going to act to have acted.
 constexpr auto kSettleTime = 1500ms;
 // Below this row the label (character size 80 at y = 0) never reaches.
@@ -44,6 +56,7 @@ constexpr unsigned int kLabelLeft = 20;
 // Glyphs such as J may overhang their origin to the left by a few pixels.
 constexpr unsigned int kGlyphOverhang = 6;
 const sf::Color kSea(0, 0, 200);
+const sf::Color kNoViewColor(255, 0, 255);
 const std::array<sf::Color, 6> kTerrainColors = {sf::Color(0, 0, 200),     sf::Color(255, 255, 0),
                                                  sf::Color(0, 255, 0),     sf::Color(0, 150, 0),
                                                  sf::Color(150, 150, 150), sf::Color(255, 255, 255)};
@@ -136,6 +149,29 @@ public:
     fs::path path;
 };
 
+// A connection to the X server held for as long as a program runs. A virtual
+// server resets when its last client leaves, and refuses connections while it
+// does; the previous test's clients have only just left, so the hold connects
+// with retries, and then keeps the server up for the program and the X tools.
+class DisplayHold
+{
+public:
+    DisplayHold()
+    {
+        waitFor([&] { return (display = XOpenDisplay(nullptr)) != nullptr; }, kStartTimeout);
+    }
+    ~DisplayHold()
+    {
+        if (display != nullptr)
+            XCloseDisplay(display);
+    }
+    DisplayHold(const DisplayHold&) = delete;
+    DisplayHold& operator=(const DisplayHold&) = delete;
+
+private:
+    _XDisplay* display = nullptr;
+};
+
 // The program running in its own working directory, with its standard output
 // and error captured in files.
 class Varno
@@ -143,6 +179,7 @@ class Varno
 public:
     explicit Varno(const fs::path& workDir) : outPath(workDir / "stdout.txt"), errPath(workDir / "stderr.txt")
     {
+        // The display is held first and released last (see DisplayHold).
         pid = fork();
         if (pid == 0)
         {
@@ -171,7 +208,7 @@ public:
     // Waits for the window and returns whether it appeared.
     bool waitForWindow()
     {
-        const std::string search = "xdotool search --name '^Varno$' 2>/dev/null | head -n 1";
+        const std::string search = kToolLimit + "xdotool search --name '^Varno$' 2>/dev/null | head -n 1";
         return waitFor(
             [&] {
                 window = runCommand(search);
@@ -183,15 +220,23 @@ public:
     void key(const std::string& name) const
     {
         // Escape may close the window before the key release reaches it.
-        runCommand("xdotool key --window " + window + " " + name + " 2>/dev/null");
+        runCommand(kToolLimit + "xdotool key --window " + window + " " + name + " 2>/dev/null");
     }
 
     sf::Image screenshot() const
     {
         const std::string file = outPath.parent_path() / "shot.png";
-        runCommand("import -window " + window + " png:" + file + " 2>/dev/null");
+        // A failed capture must not leave the previous picture to be read.
+        std::error_code ignored;
+        fs::remove(file, ignored);
+        runCommand(kToolLimit + "import -window " + window + " png:" + file + " 2>/dev/null");
         sf::Image image;
-        image.loadFromFile(file);
+        if (!fs::exists(file) || !image.loadFromFile(file) || image.getSize() != sf::Vector2u(kSide, kSide))
+        {
+            // A failed capture reads as a window-sized picture no view can
+            // show, so every check of it fails without reading out of bounds.
+            image.create(kSide, kSide, kNoViewColor);
+        }
         return image;
     }
 
@@ -261,6 +306,7 @@ public:
     std::string window;
 
 private:
+    DisplayHold displayHold;
     fs::path outPath;
     fs::path errPath;
     int status = 0;
