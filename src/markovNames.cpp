@@ -39,6 +39,24 @@ constexpr std::size_t kFallbackNameLength = static_cast<std::size_t>(kMaxWordLen
     throw std::invalid_argument("File couldn't be read");
 }
 
+// A key drawn with the probability of its count: n uniform in [1, total]
+// from a fresh distribution, then the first key, in key order, at which the
+// counts so far reach n. The counts sum to total, so the walk always ends
+// inside the table.
+template <typename Key>
+Key drawByWeight(const std::map<Key, int>& possibilities, int total, std::mt19937& mt)
+{
+    std::uniform_int_distribution<int> draw(1, total);
+    int n = draw(mt);
+    for (const auto& entry : possibilities)
+    {
+        n -= entry.second;
+        if (n <= 0)
+            return entry.first;
+    }
+    return possibilities.rbegin()->first;
+}
+
 void stripCarriageReturn(std::string* line)
 {
     if (!line->empty() && line->back() == kCarriageReturn)
@@ -210,31 +228,12 @@ std::string MarkovNames::getName()
 
 std::string MarkovNames::chooseBeginning()
 {
-    const BeginElement& beginnings = markovData.beginnings;
-    std::uniform_int_distribution<int> draw(1, beginnings.frequency);
-    int n = draw(*mt);
-    for (const auto& entry : beginnings.possibilities)
-    {
-        n -= entry.second;
-        if (n <= 0)
-            return entry.first;
-    }
-    // Unreachable: the counts sum to the frequency.
-    return beginnings.possibilities.rbegin()->first;
+    return drawByWeight(markovData.beginnings.possibilities, markovData.beginnings.frequency, *mt);
 }
 
 char MarkovNames::chooseNext(const std::string& current)
 {
     // Every group reached while a name grows was trained, so at() never throws.
     const MarkovElement& element = markovData.markovMap.at(current);
-    std::uniform_int_distribution<int> draw(1, element.frequency);
-    int n = draw(*mt);
-    for (const auto& entry : element.possibilities)
-    {
-        n -= entry.second;
-        if (n <= 0)
-            return entry.first;
-    }
-    // Unreachable: the counts sum to the frequency.
-    return kEndSymbol;
+    return drawByWeight(element.possibilities, element.frequency, *mt);
 }
