@@ -142,15 +142,34 @@ BandFloors findBandFloors()
     return floors;
 }
 
+// Everything the terrain sweeps need, made once: the band floors and the
+// colour of each band as a packed pixel.
+struct TerrainPalette
+{
+    BandFloors floors;
+    std::uint32_t bandPixels[kTerrainBands];
+};
+
+const TerrainPalette& terrainPalette()
+{
+    static const TerrainPalette palette = [] {
+        TerrainPalette made{findBandFloors(), {}};
+        for (std::size_t band = 0; band < kTerrainBands; ++band)
+            made.bandPixels[band] = packPixel(kTerrainColors[band]);
+        return made;
+    }();
+    return palette;
+}
+
 // The terrain pixel of a height: the colour of the highest band whose floor
 // it is not below. Selecting instead of indexing keeps the sweeps free of
 // table lookups. NaN is below no floor and gets the top band, as the rule
 // gives it.
-std::uint32_t terrainPixel(double value, const BandFloors& floors, const std::uint32_t* bandPixels)
+std::uint32_t terrainPixel(double value, const TerrainPalette& palette)
 {
-    std::uint32_t pixel = bandPixels[0];
+    std::uint32_t pixel = palette.bandPixels[0];
     for (std::size_t band = 1; band < kTerrainBands; ++band)
-        pixel = !(value < floors[band - 1]) ? bandPixels[band] : pixel;
+        pixel = !(value < palette.floors[band - 1]) ? palette.bandPixels[band] : pixel;
     return pixel;
 }
 
@@ -170,20 +189,11 @@ void writeGreyPixels(const double* values, std::size_t count, sf::Uint8* pixels)
         storePixel(pixels + i * kBytesPerPixel, greyPixel(values[i]));
 }
 
-const BandFloors& bandFloors()
-{
-    static const BandFloors floors = findBandFloors();
-    return floors;
-}
-
 void writeTerrainPixels(const double* values, std::size_t count, sf::Uint8* pixels)
 {
-    const BandFloors& floors = bandFloors();
-    std::uint32_t bandPixels[kTerrainBands];
-    for (std::size_t band = 0; band < kTerrainBands; ++band)
-        bandPixels[band] = packPixel(kTerrainColors[band]);
+    const TerrainPalette& palette = terrainPalette();
     for (std::size_t i = 0; i < count; ++i)
-        storePixel(pixels + i * kBytesPerPixel, terrainPixel(values[i], floors, bandPixels));
+        storePixel(pixels + i * kBytesPerPixel, terrainPixel(values[i], palette));
 }
 
 // Normalising and the grey view in one sweep, for maps with nothing to smooth.
@@ -202,16 +212,13 @@ void normalizeAndWriteGrey(const double* heights, std::size_t count, double min,
 void normalizeAndWriteGreyAndTerrain(const double* heights, std::size_t count, double min, double range,
                                      double* normalized, sf::Uint8* greyPixels, sf::Uint8* terrainPixels)
 {
-    const BandFloors& floors = bandFloors();
-    std::uint32_t bandPixels[kTerrainBands];
-    for (std::size_t band = 0; band < kTerrainBands; ++band)
-        bandPixels[band] = packPixel(kTerrainColors[band]);
+    const TerrainPalette& palette = terrainPalette();
     for (std::size_t i = 0; i < count; ++i)
     {
         const double value = (heights[i] - min) / range;
         normalized[i] = value;
         storePixel(greyPixels + i * kBytesPerPixel, greyPixel(value));
-        storePixel(terrainPixels + i * kBytesPerPixel, terrainPixel(value, floors, bandPixels));
+        storePixel(terrainPixels + i * kBytesPerPixel, terrainPixel(value, palette));
     }
 }
 
