@@ -79,7 +79,9 @@ TEST_F(VarnoSession, NewAndCompleteKeysNameAndFinishIslands)
 
 TEST_F(VarnoSession, ColouredViewsCarryTheLabel)
 {
-    work.withProjectNames();
+    // Every name begins with J, the capital that reaches furthest left of
+    // the label's origin, so the check of the label's left edge is sharp.
+    work.write("data/names.txt", "Jura\nJersey\nJava\nJan Mayen\nJolo\nJeju\n");
     work.withProjectFont();
     start();
 

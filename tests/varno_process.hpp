@@ -53,8 +53,11 @@ constexpr auto kSettleTime = 1500ms;
 constexpr unsigned int kBelowLabel = 130;
 constexpr unsigned int kLabelBoxWidth = 700;
 constexpr unsigned int kLabelLeft = 20;
-// Glyphs such as J may overhang their origin to the left by a few pixels.
-constexpr unsigned int kGlyphOverhang = 6;
+// In DejaVu Serif at size 80, J and j reach 7 pixels left of their origin.
+constexpr unsigned int kGlyphOverhang = 8;
+// A column of the label holds several black pixels; the lowest cell of a map
+// (black in grey) is a single one, and may lie in a lake of the land view.
+constexpr unsigned int kBlackPerLabelColumn = 3;
 const sf::Color kSea(0, 0, 200);
 const sf::Color kNoViewColor(255, 0, 255);
 const std::array<sf::Color, 6> kTerrainColors = {sf::Color(0, 0, 200),     sf::Color(255, 255, 0),
@@ -350,19 +353,22 @@ inline bool looksFinished(const sf::Image& image)
 struct LabelBox
 {
     unsigned int blackPixels = 0;
+    // The leftmost column that holds kBlackPerLabelColumn black pixels.
     unsigned int leftmostX = kLabelBoxWidth;
 };
 
 inline LabelBox blackInLabelBox(const sf::Image& image)
 {
     LabelBox box;
-    for (unsigned int y = 0; y < kBelowLabel; ++y)
-        for (unsigned int x = 0; x < kLabelBoxWidth; ++x)
-            if (isBlack(image.getPixel(x, y)))
-            {
-                ++box.blackPixels;
-                box.leftmostX = std::min(box.leftmostX, x);
-            }
+    for (unsigned int x = 0; x < kLabelBoxWidth; ++x)
+    {
+        unsigned int blackInColumn = 0;
+        for (unsigned int y = 0; y < kBelowLabel; ++y)
+            blackInColumn += isBlack(image.getPixel(x, y)) ? 1 : 0;
+        box.blackPixels += blackInColumn;
+        if (blackInColumn >= kBlackPerLabelColumn)
+            box.leftmostX = std::min(box.leftmostX, x);
+    }
     return box;
 }
 
