@@ -1,7 +1,8 @@
 // Floors: the least that the heavy commands could cost at 1025 x 1025.
 // Each command's benchmark is read as a ratio to one of these, measured in
 // the same run.
-#include <SFML/Graphics.hpp>
+#include "sfmlCompat.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -60,10 +61,13 @@ BENCHMARK(BM_Floor_Stream)->Unit(benchmark::kMillisecond);
 // One upload of a whole 1025 x 1025 image into a texture of that size.
 void BM_Floor_Upload(benchmark::State& state)
 {
-    sf::Image image;
-    image.create(kSide, kSide, sf::Color(10, 20, 30));
+    const sf::Image image = sfmlCompat::makeImage({kSide, kSide}, sf::Color(10, 20, 30));
     sf::Texture texture;
-    texture.loadFromImage(image);
+    if (!texture.loadFromImage(image))
+    {
+        state.SkipWithError("no texture of the map's size");
+        return;
+    }
     for (auto _ : state)
     {
         texture.update(image);

@@ -18,7 +18,8 @@ void BM_MarkovNames_Train(benchmark::State& state)
     for (auto _ : state)
     {
         MarkovNames names(kNamesFile, kGroupSize, &mt);
-        benchmark::DoNotOptimize(names.getMarkovData().beginnings.frequency);
+        int frequency = names.getMarkovData().beginnings.frequency;
+        benchmark::DoNotOptimize(frequency);
     }
 }
 BENCHMARK(BM_MarkovNames_Train)->Unit(benchmark::kMillisecond);

@@ -3,6 +3,7 @@
 
 #include <SFML/Graphics.hpp>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,10 +57,12 @@ public:
 
     // Read-only access for inspection. Each view's pixels are size.x * size.y
     // RGBA quadruplets in row-major order, as sf::Image::getPixelsPtr gives.
-    const sf::Uint8* getHeightmapPixels() const;
-    const sf::Uint8* getSimpleMapPixels() const;
-    const sf::Uint8* getLandMapPixels() const;
+    const std::uint8_t* getHeightmapPixels() const;
+    const std::uint8_t* getSimpleMapPixels() const;
+    const std::uint8_t* getLandMapPixels() const;
     const sf::Text& getIslandNameText() const;
+    // The label's font, or null while none has been set.
+    const sf::Font* getNamesFont() const;
     SmoothingType getSmoothingType() const;
 
     double* normalizedHeightmap;
@@ -68,10 +71,10 @@ private:
     // Steps of a refresh. buildHeightmapPixels normalises and smooths the
     // heights and leaves the grey view in heightmapPixels, and the terrain
     // view in terrainPixels unless that is null, without uploading either.
-    void buildHeightmapPixels(sf::Uint8* terrainPixels = nullptr);
+    void buildHeightmapPixels(std::uint8_t* terrainPixels = nullptr);
     void findHeightRange(double& min, double& max) const;
     void smoothNormalizedHeightmap();
-    void showPixels(const std::vector<sf::Uint8>& pixels);
+    void showPixels(const std::vector<std::uint8_t>& pixels);
     sf::Color getSimpleMapColor(double value) const;
 
     std::unique_ptr<double[]> normalizedStorage;
@@ -82,14 +85,15 @@ private:
     int passSize;
     sf::Vector2u size;
     // One RGBA buffer per view, made once and rewritten by each refresh.
-    std::vector<sf::Uint8> heightmapPixels;
-    std::vector<sf::Uint8> simpleMapPixels;
-    std::vector<sf::Uint8> landMapPixels;
+    std::vector<std::uint8_t> heightmapPixels;
+    std::vector<std::uint8_t> simpleMapPixels;
+    std::vector<std::uint8_t> landMapPixels;
     // The smoothed top and bottom rows of the row of blocks being smoothed.
     std::vector<double> blockRowTop;
     std::vector<double> blockRowBottom;
     sf::Texture displayTexture;
     sf::Sprite displaySprite;
+    const sf::Font* namesFont;
     sf::Text islandNameText;
 };
 

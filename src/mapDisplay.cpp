@@ -1,5 +1,7 @@
 #include "mapDisplay.hpp"
 
+#include "sfmlCompat.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -16,7 +18,7 @@ const sf::Color kBlankPixel(0, 0, 0, 255);
 
 const std::size_t kBytesPerPixel = 4;
 const double kMaxGreyLevel = 255.0;
-const sf::Uint8 kOpaque = 255;
+const std::uint8_t kOpaque = 255;
 
 // Independent running minima and maxima while scanning the heights; enough
 // of them to keep the compare units busy instead of waiting on one chain.
@@ -44,29 +46,29 @@ std::size_t cellCount(sf::Vector2u size)
 }
 
 // Grey level of a value in [0, 1]; the fraction is dropped, so 0.5 gives 127.
-sf::Uint8 greyLevel(double value)
+std::uint8_t greyLevel(double value)
 {
-    return static_cast<sf::Uint8>(static_cast<int>(value * kMaxGreyLevel));
+    return static_cast<std::uint8_t>(static_cast<int>(value * kMaxGreyLevel));
 }
 
 // A pixel as the 32-bit word that holds its four bytes in memory, so that
 // each pixel is read or written with one access.
 std::uint32_t packPixel(sf::Color color)
 {
-    const sf::Uint8 bytes[kBytesPerPixel] = {color.r, color.g, color.b, color.a};
+    const std::uint8_t bytes[kBytesPerPixel] = {color.r, color.g, color.b, color.a};
     std::uint32_t word = 0;
     std::memcpy(&word, bytes, kBytesPerPixel);
     return word;
 }
 
-std::uint32_t loadPixel(const sf::Uint8* pixel)
+std::uint32_t loadPixel(const std::uint8_t* pixel)
 {
     std::uint32_t word = 0;
     std::memcpy(&word, pixel, kBytesPerPixel);
     return word;
 }
 
-void storePixel(sf::Uint8* pixel, std::uint32_t word)
+void storePixel(std::uint8_t* pixel, std::uint32_t word)
 {
     std::memcpy(pixel, &word, kBytesPerPixel);
 }
@@ -183,13 +185,13 @@ void normalize(const double* heights, std::size_t count, double min, double rang
         normalized[i] = (heights[i] - min) / range;
 }
 
-void writeGreyPixels(const double* values, std::size_t count, sf::Uint8* pixels)
+void writeGreyPixels(const double* values, std::size_t count, std::uint8_t* pixels)
 {
     for (std::size_t i = 0; i < count; ++i)
         storePixel(pixels + i * kBytesPerPixel, greyPixel(values[i]));
 }
 
-void writeTerrainPixels(const double* values, std::size_t count, sf::Uint8* pixels)
+void writeTerrainPixels(const double* values, std::size_t count, std::uint8_t* pixels)
 {
     const TerrainPalette& palette = terrainPalette();
     for (std::size_t i = 0; i < count; ++i)
@@ -198,7 +200,7 @@ void writeTerrainPixels(const double* values, std::size_t count, sf::Uint8* pixe
 
 // Normalising and the grey view in one sweep, for maps with nothing to smooth.
 void normalizeAndWriteGrey(const double* heights, std::size_t count, double min, double range,
-                           double* normalized, sf::Uint8* pixels)
+                           double* normalized, std::uint8_t* pixels)
 {
     for (std::size_t i = 0; i < count; ++i)
     {
@@ -210,7 +212,7 @@ void normalizeAndWriteGrey(const double* heights, std::size_t count, double min,
 
 // The same with the terrain view as well, for the terrain refresh.
 void normalizeAndWriteGreyAndTerrain(const double* heights, std::size_t count, double min, double range,
-                                     double* normalized, sf::Uint8* greyPixels, sf::Uint8* terrainPixels)
+                                     double* normalized, std::uint8_t* greyPixels, std::uint8_t* terrainPixels)
 {
     const TerrainPalette& palette = terrainPalette();
     for (std::size_t i = 0; i < count; ++i)
@@ -223,7 +225,7 @@ void normalizeAndWriteGreyAndTerrain(const double* heights, std::size_t count, d
 }
 
 // Land cells copy the grey pixel, sea cells are blue; whole pixels at a time.
-void writeLandPixels(const bool* landMap, const sf::Uint8* greyPixels, std::size_t count, sf::Uint8* pixels)
+void writeLandPixels(const bool* landMap, const std::uint8_t* greyPixels, std::size_t count, std::uint8_t* pixels)
 {
     const std::uint32_t sea = packPixel(kWaterColor);
     for (std::size_t i = 0; i < count; ++i)
@@ -256,11 +258,14 @@ MapDisplayer::MapDisplayer(sf::Vector2u size, MapDisplayType mapDisplayType)
       simpleMapPixels(cellCount(size) * kBytesPerPixel),
       landMapPixels(cellCount(size) * kBytesPerPixel),
       blockRowTop(size.x),
-      blockRowBottom(size.x)
+      blockRowBottom(size.x),
+      displaySprite(displayTexture),
+      namesFont(nullptr),
+      islandNameText(sfmlCompat::makeText())
 {
     normalizedHeightmap = normalizedStorage.get();
 
-    for (std::vector<sf::Uint8>* pixels : {&heightmapPixels, &simpleMapPixels, &landMapPixels})
+    for (std::vector<std::uint8_t>* pixels : {&heightmapPixels, &simpleMapPixels, &landMapPixels})
         for (std::size_t i = 0; i < pixels->size(); i += kBytesPerPixel)
             storePixel(&(*pixels)[i], packPixel(kBlankPixel));
 
@@ -314,6 +319,7 @@ void MapDisplayer::setSmoothingType(SmoothingType smoothingType)
 
 void MapDisplayer::setNamesFont(sf::Font* namesFont)
 {
+    this->namesFont = namesFont;
     islandNameText.setFont(*namesFont);
 }
 
@@ -349,7 +355,7 @@ void MapDisplayer::updateLandMapDisplay()
     showPixels(landMapPixels);
 }
 
-void MapDisplayer::buildHeightmapPixels(sf::Uint8* terrainPixels)
+void MapDisplayer::buildHeightmapPixels(std::uint8_t* terrainPixels)
 {
     const std::size_t cells = cellCount(size);
     double min = 0.0;
@@ -479,12 +485,15 @@ void MapDisplayer::smoothNormalizedHeightmap()
 
 // The texture is made at the map's size by the first refresh and then only
 // rewritten, from the view's buffer in one call.
-void MapDisplayer::showPixels(const std::vector<sf::Uint8>& pixels)
+void MapDisplayer::showPixels(const std::vector<std::uint8_t>& pixels)
 {
     if (displayTexture.getSize() != size)
-        displayTexture.create(size.x, size.y);
+    {
+        if (!sfmlCompat::createTexture(displayTexture, size))
+            return;
+        displaySprite.setTexture(displayTexture, true);
+    }
     displayTexture.update(pixels.data());
-    displaySprite.setTexture(displayTexture, false);
 }
 
 void MapDisplayer::draw(sf::RenderWindow* window)
@@ -497,24 +506,25 @@ void MapDisplayer::draw(sf::RenderWindow* window)
         case MAP_DISPLAY_TYPE_SIMPLE_MAP:
         case MAP_DISPLAY_TYPE_LAND_MAP:
             window->draw(displaySprite, sf::RenderStates::Default);
-            window->draw(islandNameText, sf::RenderStates::Default);
+            if (namesFont)
+                window->draw(islandNameText, sf::RenderStates::Default);
             break;
         default:
             break;
     }
 }
 
-const sf::Uint8* MapDisplayer::getHeightmapPixels() const
+const std::uint8_t* MapDisplayer::getHeightmapPixels() const
 {
     return heightmapPixels.data();
 }
 
-const sf::Uint8* MapDisplayer::getSimpleMapPixels() const
+const std::uint8_t* MapDisplayer::getSimpleMapPixels() const
 {
     return simpleMapPixels.data();
 }
 
-const sf::Uint8* MapDisplayer::getLandMapPixels() const
+const std::uint8_t* MapDisplayer::getLandMapPixels() const
 {
     return landMapPixels.data();
 }
@@ -522,6 +532,11 @@ const sf::Uint8* MapDisplayer::getLandMapPixels() const
 const sf::Text& MapDisplayer::getIslandNameText() const
 {
     return islandNameText;
+}
+
+const sf::Font* MapDisplayer::getNamesFont() const
+{
+    return namesFont;
 }
 
 SmoothingType MapDisplayer::getSmoothingType() const

@@ -1,5 +1,7 @@
 #include "sfmlFrontend.hpp"
 
+#include "sfmlCompat.hpp"
+
 #include <cstdint>
 #include <ctime>
 #include <iostream>
@@ -22,8 +24,7 @@ screenSize(screenSizeX, screenSizeY),
 focus(false),
 dsMapSettings()
 {
-    window = std::make_unique<sf::RenderWindow>(sf::VideoMode(screenSize.x, screenSize.y, kBitsPerPixel),
-                                                kWindowTitle, sf::Style::Default, sf::ContextSettings());
+    window = sfmlCompat::openWindow(screenSize, kBitsPerPixel, kWindowTitle, sf::ContextSettings());
     mt = std::make_unique<std::mt19937>(static_cast<std::uint32_t>(std::time(nullptr)));
     heightmapGenerator = std::make_unique<HeightmapGenerator>(mt.get());
     mapDisplayer = std::make_unique<MapDisplayer>(screenSize, MAP_DISPLAY_TYPE_HEIGHTMAP);
@@ -58,7 +59,7 @@ void SFMLFrontend::start()
 
 void SFMLFrontend::loadFiles()
 {
-    if (!islandNameFont.loadFromFile(kFontFile))
+    if (!sfmlCompat::loadFont(islandNameFont, kFontFile))
     {
         std::cout << "File \"" << kFontFile << "\" not found!" << std::endl;
         std::cout << "Check if you are running the program from the main project folder." << std::endl;
@@ -71,20 +72,30 @@ void SFMLFrontend::handleEvents()
 {
     // One command per iteration: later key presses of the same batch are dropped.
     bool handledKeyPressedEvent = false;
-    sf::Event event;
-    while (window->pollEvent(event))
+    sfmlCompat::WindowEvent event;
+    while (sfmlCompat::pollEvent(*window, event))
     {
-        if (event.type == sf::Event::Closed)
-            window->close();
-        if (event.type == sf::Event::KeyPressed && !handledKeyPressedEvent)
+        switch (event.type)
         {
-            handledKeyPressedEvent = true;
-            handleKeyPress(event.key.code);
+            case sfmlCompat::WindowEvent::Closed:
+                window->close();
+                break;
+            case sfmlCompat::WindowEvent::KeyPressed:
+                if (!handledKeyPressedEvent)
+                {
+                    handledKeyPressedEvent = true;
+                    handleKeyPress(event.key);
+                }
+                break;
+            case sfmlCompat::WindowEvent::LostFocus:
+                focus = false;
+                break;
+            case sfmlCompat::WindowEvent::GainedFocus:
+                focus = true;
+                break;
+            default:
+                break;
         }
-        if (event.type == sf::Event::LostFocus)
-            focus = false;
-        if (event.type == sf::Event::GainedFocus)
-            focus = true;
     }
 }
 
@@ -92,23 +103,23 @@ void SFMLFrontend::handleKeyPress(sf::Keyboard::Key code)
 {
     switch (code)
     {
-        case sf::Keyboard::Escape:
+        case sf::Keyboard::Key::Escape:
             window->close();
             break;
-        case sf::Keyboard::N:
+        case sf::Keyboard::Key::N:
             heightmapGenerator->createNewMap(dsMapSettings);
             nameNewIsland();
             updateHeightmapDisplay();
             break;
-        case sf::Keyboard::P:
+        case sf::Keyboard::Key::P:
             heightmapGenerator->pass();
             updateHeightmapDisplay();
             break;
-        case sf::Keyboard::F:
+        case sf::Keyboard::Key::F:
             heightmapGenerator->finishMap();
             updateHeightmapDisplay();
             break;
-        case sf::Keyboard::C:
+        case sf::Keyboard::Key::C:
             // A finished map makes way for a new one, which is finished at once.
             if (heightmapGenerator->isMapDone())
             {
@@ -118,23 +129,23 @@ void SFMLFrontend::handleKeyPress(sf::Keyboard::Key code)
             heightmapGenerator->finishMap();
             updateHeightmapDisplay();
             break;
-        case sf::Keyboard::I:
+        case sf::Keyboard::Key::I:
             mapDisplayer->setSmoothingType(SMOOTHING_TYPE_INTERPOLATE);
             updateHeightmapDisplay();
             break;
-        case sf::Keyboard::A:
+        case sf::Keyboard::Key::A:
             mapDisplayer->setSmoothingType(SMOOTHING_TYPE_AVERAGE);
             updateHeightmapDisplay();
             break;
-        case sf::Keyboard::Num1:
+        case sf::Keyboard::Key::Num1:
             mapDisplayer->setMapDisplayType(MAP_DISPLAY_TYPE_HEIGHTMAP);
             updateHeightmapDisplay();
             break;
-        case sf::Keyboard::Num2:
+        case sf::Keyboard::Key::Num2:
             mapDisplayer->setMapDisplayType(MAP_DISPLAY_TYPE_SIMPLE_MAP);
             updateHeightmapDisplay();
             break;
-        case sf::Keyboard::Num3:
+        case sf::Keyboard::Key::Num3:
             mapDisplayer->setMapDisplayType(MAP_DISPLAY_TYPE_LAND_MAP);
             updateHeightmapDisplay();
             break;

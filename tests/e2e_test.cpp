@@ -48,13 +48,13 @@ TEST_F(VarnoSession, NewAndCompleteKeysNameAndFinishIslands)
     varno->key("n");
     ASSERT_TRUE(varno->waitForOutLines(2));
     const auto isFreshIsland = [](const sf::Image& image) {
-        const int block = image.getPixel(0, 0).r;
+        const int block = sfmlCompat::pixelAt(image, 0, 0).r;
         for (unsigned int y = 0; y < kSide; ++y)
             for (unsigned int x = 0; x < kSide; ++x)
             {
                 const bool lastRowOrColumn = x == kSide - 1 || y == kSide - 1;
                 const sf::Color expected = lastRowOrColumn ? sf::Color::Black : sf::Color(63, 63, 63);
-                if (image.getPixel(x, y) != expected)
+                if (sfmlCompat::pixelAt(image, x, y) != expected)
                     return false;
             }
         return block == 63;
@@ -71,7 +71,7 @@ TEST_F(VarnoSession, NewAndCompleteKeysNameAndFinishIslands)
     varno->key("c");
     ASSERT_TRUE(varno->waitForOutLines(3)) << "C on a finished map names a new island";
     const auto isAnotherFinishedMap = [&](const sf::Image& image) {
-        return looksFinished(image) && image.getPixel(300, 300) != finished.getPixel(300, 300);
+        return looksFinished(image) && sfmlCompat::pixelAt(image, 300, 300) != sfmlCompat::pixelAt(finished, 300, 300);
     };
     EXPECT_TRUE(isAnotherFinishedMap(varno->waitForPicture(isAnotherFinishedMap)));
     EXPECT_EQ(varno->outLines().size(), 3u);
@@ -98,13 +98,13 @@ TEST_F(VarnoSession, ColouredViewsCarryTheLabel)
 
     varno->key("3");
     const auto isLandView = [](const sf::Image& image) {
-        return image.getPixel(0, kSide - 1) == kSea && allPixels(image, kBelowLabel, isLandViewColor)
+        return sfmlCompat::pixelAt(image, 0, kSide - 1) == kSea && allPixels(image, kBelowLabel, isLandViewColor)
             && blackInLabelBox(image).blackPixels > 200;
     };
     const sf::Image land = varno->waitForPicture(isLandView);
     EXPECT_TRUE(allPixels(land, kBelowLabel, isLandViewColor));
     for (const auto& corner : {sf::Vector2u(kSide - 1, 0), sf::Vector2u(0, kSide - 1), sf::Vector2u(kSide - 1, kSide - 1)})
-        EXPECT_EQ(land.getPixel(corner.x, corner.y), kSea);
+        EXPECT_EQ(sfmlCompat::pixelAt(land, corner.x, corner.y), kSea);
     expectLabel(land);
 
     // The land view follows every refresh: a new map shows at once.
@@ -115,7 +115,7 @@ TEST_F(VarnoSession, ColouredViewsCarryTheLabel)
         unsigned int changed = 0;
         for (unsigned int y = kBelowLabel; y < kSide; y += 8)
             for (unsigned int x = 0; x < kSide; x += 8)
-                changed += image.getPixel(x, y) != land.getPixel(x, y) ? 1 : 0;
+                changed += sfmlCompat::pixelAt(image, x, y) != sfmlCompat::pixelAt(land, x, y) ? 1 : 0;
         return isLandView(image) && changed > 100;
     };
     EXPECT_TRUE(isUnfinishedLandView(varno->waitForPicture(isUnfinishedLandView)));
@@ -139,9 +139,9 @@ TEST_F(VarnoSession, ShowsBothColouredViewsWithoutTheFont)
     EXPECT_TRUE(allPixels(terrain, 0, isTerrainColor)) << "no label over the terrain colours";
     varno->key("3");
     const sf::Image land = varno->waitForPicture([](const sf::Image& image) {
-        return image.getPixel(0, 0) == kSea && allPixels(image, 0, isLandViewColor);
+        return sfmlCompat::pixelAt(image, 0, 0) == kSea && allPixels(image, 0, isLandViewColor);
     });
-    EXPECT_EQ(land.getPixel(0, 0), kSea);
+    EXPECT_EQ(sfmlCompat::pixelAt(land, 0, 0), kSea);
     expectNoLabel(land);
     EXPECT_EQ(varno->outLines().size(), 3u);
 }
@@ -155,7 +155,7 @@ void expectWorkingLandView(Varno& varno)
     varno.waitForPicture(looksFinished);
     varno.key("3");
     const auto isLandView = [](const sf::Image& image) {
-        return image.getPixel(kSide - 1, kSide - 1) == kSea && allPixels(image, kBelowLabel, isLandViewColor);
+        return sfmlCompat::pixelAt(image, kSide - 1, kSide - 1) == kSea && allPixels(image, kBelowLabel, isLandViewColor);
     };
     EXPECT_TRUE(isLandView(varno.waitForPicture(isLandView)));
 }

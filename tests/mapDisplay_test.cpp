@@ -1,4 +1,5 @@
 #include "mapDisplay.hpp"
+#include "sfmlCompat.hpp"
 
 #include <gtest/gtest.h>
 
@@ -28,9 +29,9 @@ const sf::Color kWhite(255, 255, 255, 255);
 const sf::Color kBlack(0, 0, 0, 255);
 const int kBytesPerPixel = 4;
 
-sf::Color pixelAt(const sf::Uint8* pixels, sf::Vector2u size, unsigned int x, unsigned int y)
+sf::Color pixelAt(const std::uint8_t* pixels, sf::Vector2u size, unsigned int x, unsigned int y)
 {
-    const sf::Uint8* p = pixels + (static_cast<std::size_t>(x) + static_cast<std::size_t>(size.x) * y) * kBytesPerPixel;
+    const std::uint8_t* p = pixels + (static_cast<std::size_t>(x) + static_cast<std::size_t>(size.x) * y) * kBytesPerPixel;
     return sf::Color(p[0], p[1], p[2], p[3]);
 }
 
@@ -175,7 +176,8 @@ testing::Environment* const glContextEnvironment =
 sf::Image readBack(sf::RenderWindow& window)
 {
     sf::Texture texture;
-    texture.create(window.getSize().x, window.getSize().y);
+    if (!sfmlCompat::createTexture(texture, window.getSize()))
+        return sf::Image();
     texture.update(window);
     return texture.copyToImage();
 }
@@ -193,11 +195,11 @@ TEST(MapDisplayer, ConstructorSetsUpLabelAndAveraging)
     EXPECT_EQ(label.getPosition(), sf::Vector2f(20.f, 0.f));
     EXPECT_EQ(label.getCharacterSize(), 80u);
     EXPECT_EQ(label.getFillColor(), kBlack);
-    EXPECT_EQ(label.getFont(), nullptr);
+    EXPECT_EQ(displayer.getNamesFont(), nullptr);
     EXPECT_TRUE(label.getString().isEmpty());
 
     const sf::Vector2u size(7, 3);
-    for (const sf::Uint8* pixels :
+    for (const std::uint8_t* pixels :
          {displayer.getHeightmapPixels(), displayer.getSimpleMapPixels(), displayer.getLandMapPixels()})
         for (unsigned int y = 0; y < size.y; ++y)
             for (unsigned int x = 0; x < size.x; ++x)
@@ -227,7 +229,7 @@ TEST(MapDisplayer, NormalisesToUnitRangeAndTruncatesGreyLevels)
                 ASSERT_EQ(normalized[i], expected[i]) << "cell (" << x << ", " << y << ")";
                 ASSERT_GE(normalized[i], 0.0);
                 ASSERT_LE(normalized[i], 1.0);
-                const auto grey = static_cast<sf::Uint8>(std::floor(expected[i] * 255));
+                const auto grey = static_cast<std::uint8_t>(std::floor(expected[i] * 255));
                 ASSERT_EQ(pixelAt(displayer.getHeightmapPixels(), size, x, y),
                           sf::Color(grey, grey, grey, 255))
                     << "pixel (" << x << ", " << y << ")";
@@ -582,7 +584,7 @@ TEST(MapDisplayer, LandViewShowsSeaBlueAndLandInItsGrey)
     displayer.setHeightmap(heights.data());
     displayer.setHeightmapPassSize(2);
     displayer.updateHeightmapDisplay();
-    std::vector<sf::Uint8> grey(displayer.getHeightmapPixels(),
+    std::vector<std::uint8_t> grey(displayer.getHeightmapPixels(),
                                 displayer.getHeightmapPixels() + cells(size) * kBytesPerPixel);
     displayer.setLandMap(landMap.get());
 
@@ -617,7 +619,7 @@ TEST(MapDisplayer, UpdateDisplayRefreshesOnlyTheCurrentView)
     std::vector<double> heights = randomHeights(size, 51, 0.0, 1.0);
     std::unique_ptr<bool[]> landMap(new bool[cells(size)]());
 
-    auto untouched = [&](const sf::Uint8* pixels) {
+    auto untouched = [&](const std::uint8_t* pixels) {
         for (unsigned int y = 0; y < size.y; ++y)
             for (unsigned int x = 0; x < size.x; ++x)
                 if (pixelAt(pixels, size, x, y) != kBlack)
@@ -649,7 +651,7 @@ TEST(MapDisplayer, SetIslandNamePrintsTheNameOnItsOwnLine)
     }
     sf::Font font;
     displayer.setNamesFont(&font);
-    EXPECT_EQ(displayer.getIslandNameText().getFont(), &font);
+    EXPECT_EQ(displayer.getNamesFont(), &font);
 }
 
 // Draws each view into a real window and reads the window back.
@@ -660,8 +662,8 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_TRUE(font.loadFromFile(kFontPath));
-        window.create(sf::VideoMode(kSide, kSide), "MapDisplayer test");
+        ASSERT_TRUE(sfmlCompat::loadFont(font, kFontPath));
+        window.create(sfmlCompat::videoMode({kSide, kSide}), "MapDisplayer test");
         // Everything white but the lowest cell in the far corner, so the
         // black label stands out and nothing else is black.
         heights.assign(kSide * kSide, 1.0);
@@ -701,7 +703,7 @@ TEST_F(MapDisplayerWindow, LabelShowsInColouredViewsOnly)
         const sf::Image shown = drawView(displayer, background);
         for (unsigned int y = 0; y < kSide; ++y)
             for (unsigned int x = 0; x < kSide; ++x)
-                ASSERT_EQ(shown.getPixel(x, y), background);
+                ASSERT_EQ(sfmlCompat::pixelAt(shown, x, y), background);
     }
 
     for (int view = 0; view <= 2; ++view)
@@ -710,7 +712,7 @@ TEST_F(MapDisplayerWindow, LabelShowsInColouredViewsOnly)
         if (view == MAP_DISPLAY_TYPE_LAND_MAP)
             displayer.updateHeightmapDisplay();
         displayer.updateDisplay();
-        const sf::Uint8* pixels = view == 0   ? displayer.getHeightmapPixels()
+        const std::uint8_t* pixels = view == 0   ? displayer.getHeightmapPixels()
                                   : view == 1 ? displayer.getSimpleMapPixels()
                                               : displayer.getLandMapPixels();
         const sf::Image shown = drawView(displayer, background);
@@ -723,7 +725,7 @@ TEST_F(MapDisplayerWindow, LabelShowsInColouredViewsOnly)
         {
             for (unsigned int x = 0; x < kSide; ++x)
             {
-                const sf::Color colour = shown.getPixel(x, y);
+                const sf::Color colour = sfmlCompat::pixelAt(shown, x, y);
                 const bool lowestCell = x == kSide - 1 && y == kSide - 1;
                 if (colour == kBlack && !lowestCell)
                 {
@@ -747,7 +749,7 @@ TEST_F(MapDisplayerWindow, LabelShowsInColouredViewsOnly)
         if (view == 0)
         {
             EXPECT_EQ(labelRight, 0u) << "label drawn in the grey view";
-            EXPECT_EQ(shown.getPixel(kSide - 1, kSide - 1), kBlack);
+            EXPECT_EQ(sfmlCompat::pixelAt(shown, kSide - 1, kSide - 1), kBlack);
         }
         else
         {
@@ -768,7 +770,7 @@ TEST_F(MapDisplayerWindow, LabelShowsInColouredViewsOnly)
     const sf::Image shown = drawView(displayer, background);
     for (unsigned int y = 0; y < kSide; ++y)
         for (unsigned int x = 0; x < kSide; ++x)
-            ASSERT_EQ(shown.getPixel(x, y), background);
+            ASSERT_EQ(sfmlCompat::pixelAt(shown, x, y), background);
 }
 
 // Checksums of the normalised map and of the three images for fixed seeded

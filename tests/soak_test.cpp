@@ -19,7 +19,7 @@ TEST(VarnoSoak, LandViewSessionKeepsMemoryFlat)
     ASSERT_TRUE(varno.waitForWindow()) << varno.errText();
 
     varno.key("3");
-    varno.waitForPicture([](const sf::Image& image) { return image.getPixel(0, 0) == kSea; });
+    varno.waitForPicture([](const sf::Image& image) { return sfmlCompat::pixelAt(image, 0, 0) == kSea; });
     const long before = varno.residentKilobytes();
     ASSERT_GT(before, 0);
 

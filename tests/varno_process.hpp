@@ -3,7 +3,8 @@
 #ifndef VARNO_TESTS_VARNO_PROCESS_HPP
 #define VARNO_TESTS_VARNO_PROCESS_HPP
 
-#include <SFML/Graphics/Image.hpp>
+#include "sfmlCompat.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -238,7 +239,7 @@ public:
         {
             // A failed capture reads as a window-sized picture no view can
             // show, so every check of it fails without reading out of bounds.
-            image.create(kSide, kSide, kNoViewColor);
+            image = sfmlCompat::makeImage({kSide, kSide}, kNoViewColor);
         }
         return image;
     }
@@ -320,7 +321,7 @@ inline bool allPixels(const sf::Image& image, unsigned int fromRow, const std::f
 {
     for (unsigned int y = fromRow; y < image.getSize().y; ++y)
         for (unsigned int x = 0; x < image.getSize().x; ++x)
-            if (!test(image.getPixel(x, y)))
+            if (!test(sfmlCompat::pixelAt(image, x, y)))
                 return false;
     return true;
 }
@@ -340,7 +341,7 @@ inline std::size_t distinctGreys(const sf::Image& image)
     std::set<int> levels;
     for (unsigned int y = 0; y < image.getSize().y; ++y)
         for (unsigned int x = 0; x < image.getSize().x; ++x)
-            levels.insert(image.getPixel(x, y).r);
+            levels.insert(sfmlCompat::pixelAt(image, x, y).r);
     return levels.size();
 }
 
@@ -364,7 +365,7 @@ inline LabelBox blackInLabelBox(const sf::Image& image)
     {
         unsigned int blackInColumn = 0;
         for (unsigned int y = 0; y < kBelowLabel; ++y)
-            blackInColumn += isBlack(image.getPixel(x, y)) ? 1 : 0;
+            blackInColumn += isBlack(sfmlCompat::pixelAt(image, x, y)) ? 1 : 0;
         box.blackPixels += blackInColumn;
         if (blackInColumn >= kBlackPerLabelColumn)
             box.leftmostX = std::min(box.leftmostX, x);
