@@ -8,12 +8,25 @@
 #include <unordered_map>
 #include <vector>
 
-// What followed one group of characters in the training names. The end of a
-// name is counted under the line feed character.
+// Orders characters as signed 8-bit values, as on x86, whether plain char is
+// signed or not, so that the same seed gives the same names on every platform.
+struct SignedCharOrder
+{
+    bool operator()(char a, char b) const
+    {
+        return static_cast<signed char>(a) < static_cast<signed char>(b);
+    }
+};
+
+// Character that followed a group -> how often. The end of a name is counted
+// under the line feed character.
+using Possibilities = std::map<char, int, SignedCharOrder>;
+
+// What followed one group of characters in the training names.
 struct MarkovElement
 {
     int frequency = 0;
-    std::map<char, int> possibilities;
+    Possibilities possibilities;
 };
 
 // How the training names begin: their first groupSize characters.
@@ -65,7 +78,7 @@ private:
 
     void trainName(const std::string& name, TrainingIndex* index);
     static void addToMarkovMap(MarkovMap* map, TrainingIndex* index, std::string_view current, char next);
-    static void addToPossibilities(std::map<char, int>* possibilities, char next);
+    static void addToPossibilities(Possibilities* possibilities, char next);
 
     std::string getName();
     std::string chooseBeginning();

@@ -43,8 +43,8 @@ constexpr std::size_t kFallbackNameLength = static_cast<std::size_t>(kMaxWordLen
 // from a fresh distribution, then the first key, in key order, at which the
 // counts so far reach n. The counts sum to total, so the walk always ends
 // inside the table.
-template <typename Key>
-Key drawByWeight(const std::map<Key, int>& possibilities, int total, std::mt19937& mt)
+template <typename Map>
+typename Map::key_type drawByWeight(const Map& possibilities, int total, std::mt19937& mt)
 {
     std::uniform_int_distribution<int> draw(1, total);
     int n = draw(mt);
@@ -154,7 +154,7 @@ void MarkovNames::addToMarkovMap(MarkovMap* map, TrainingIndex* index, std::stri
     addToPossibilities(&element.possibilities, next);
 }
 
-void MarkovNames::addToPossibilities(std::map<char, int>* possibilities, char next)
+void MarkovNames::addToPossibilities(Possibilities* possibilities, char next)
 {
     ++(*possibilities)[next];
 }

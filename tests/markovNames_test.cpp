@@ -98,7 +98,8 @@ FlatModel countByHand(const std::string& content, int groupSize)
 {
     const auto g = static_cast<std::size_t>(groupSize);
     std::map<std::string, int> beginnings;
-    std::map<std::string, std::map<char, int>> transitions;
+    // Successors keyed by their signed byte value: the model's order on every platform.
+    std::map<std::string, std::map<signed char, int>> transitions;
     int names = 0;
     std::size_t start = 0;
     while (true)
@@ -110,7 +111,7 @@ FlatModel countByHand(const std::string& content, int groupSize)
         ++names;
         ++beginnings[name.substr(0, g)];
         for (std::size_t i = 0; i + g <= name.size(); ++i)
-            ++transitions[name.substr(i, g)][i + g < name.size() ? name[i + g] : kEnd];
+            ++transitions[name.substr(i, g)][static_cast<signed char>(i + g < name.size() ? name[i + g] : kEnd)];
         if (lineEnd == std::string::npos)
             break;
         start = lineEnd + 1;
@@ -122,9 +123,13 @@ FlatModel countByHand(const std::string& content, int groupSize)
     for (const auto& entry : transitions)
     {
         int total = 0;
+        Successors successors;
         for (const auto& successor : entry.second)
+        {
             total += successor.second;
-        flat.groups.emplace_back(entry.first, total, Successors(entry.second.begin(), entry.second.end()));
+            successors.emplace_back(static_cast<char>(successor.first), successor.second);
+        }
+        flat.groups.emplace_back(entry.first, total, successors);
     }
     return flat;
 }
@@ -154,8 +159,8 @@ bool acceptsByHand(const std::string& name, double rand)
     return inLengthBand(name.size(), rand);
 }
 
-template <typename Key>
-Key drawByWeight(const std::map<Key, int>& counts, int total, std::mt19937& mt)
+template <typename Counts>
+typename Counts::key_type drawByWeight(const Counts& counts, int total, std::mt19937& mt)
 {
     int n = std::uniform_int_distribution<int>(1, total)(mt);
     for (const auto& entry : counts)
@@ -310,9 +315,9 @@ TEST(MarkovNames, CountsRepeatedGroupEveryTime)
 
 TEST(MarkovNames, OrdersSuccessorsAsSignedBytesAndKeysAsUnsignedBytes)
 {
-    // Successors: bytes 128-255 come before the end symbol. Keys: strings
+    // Successors: bytes 128-255 come before the end symbol, whether plain
+    // char is signed or not. Keys: strings
     // compare as unsigned bytes, so a key starting with 233 comes after 'z'.
-    static_assert(std::is_signed<char>::value, "the successor order below assumes a signed char");
     ScratchDir dir;
     const FlatModel model = train(dir.write("names.txt", "ab\xE9\nab\nzz\n\xE9x"), 2);
 
