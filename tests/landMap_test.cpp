@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <functional>
 #include <limits>
-#include <new>
 #include <queue>
 #include <random>
 #include <string>
@@ -16,7 +15,7 @@
 #include <vector>
 
 // Live heap blocks of one marked size, so the tests can see how many land maps
-// the generator keeps. Only blocks of kTrackedBytes are recorded.
+// the generator keeps. Only blocks of trackedBytes are recorded.
 namespace
 {
 constexpr std::size_t kTrackedSlots = 64;
@@ -56,32 +55,33 @@ void recordRelease(void* block)
 }
 } // namespace
 
-void* operator new(std::size_t bytes)
+// The generator's arrays come from new[] and go back through delete[]. This
+// binary is linked with --wrap for the array forms (tests/CMakeLists.txt), so
+// the calls from its own objects, the generator's among them, arrive here and
+// go on to the real operators: the global operators stay the library's (or
+// AddressSanitizer's, with all its checks), only the calls are observed.
+extern "C" void* __real__Znam(std::size_t bytes);
+extern "C" void __real__ZdaPv(void* block) noexcept;
+extern "C" void __real__ZdaPvm(void* block, std::size_t bytes) noexcept;
+
+extern "C" void* __wrap__Znam(std::size_t bytes)
 {
-    void* block = std::malloc(bytes == 0 ? 1 : bytes);
-    if (block == nullptr)
-        throw std::bad_alloc();
+    void* block = __real__Znam(bytes);
     recordAllocation(block, bytes);
     return block;
 }
 
-// Out of line, so the compiler never pairs an inlined new with free.
-[[gnu::noinline]] void releaseBlock(void* block) noexcept
+extern "C" void __wrap__ZdaPv(void* block) noexcept
 {
     recordRelease(block);
-    std::free(block);
+    __real__ZdaPv(block);
 }
 
-void operator delete(void* block) noexcept
+extern "C" void __wrap__ZdaPvm(void* block, std::size_t bytes) noexcept
 {
-    releaseBlock(block);
+    recordRelease(block);
+    __real__ZdaPvm(block, bytes);
 }
-
-void operator delete(void* block, std::size_t) noexcept
-{
-    releaseBlock(block);
-}
-
 
 namespace
 {
@@ -512,6 +512,9 @@ TEST(LandMapGenerator, KeepsAtMostTwoLandMapsAlive)
         for (int call = 1; call <= kCalls; ++call)
         {
             generator.generateLandMap(heights.data(), kWidth, kHeight, call % 3 != 0);
+            // The map just returned is alive (so the counting sees the land
+            // maps at all), and at most one older map with it.
+            EXPECT_GE(liveTracked, 1) << "after call " << call;
             EXPECT_LE(liveTracked, 2) << "after call " << call;
         }
         // Two land maps plus the one temporary byte per cell during a call.
