@@ -115,16 +115,17 @@ MarkovData countByHand(const std::string& content, int groupSize)
 }
 
 // The first difference between two count tables, or an empty string.
-template <typename Key>
-std::string firstDifference(const std::map<Key, int>& trained, const std::map<Key, int>& counted)
+template <typename Counts>
+std::string firstDifference(const Counts& trained, const Counts& counted)
 {
+    const auto before = trained.key_comp();
     auto t = trained.begin();
     auto c = counted.begin();
     for (; t != trained.end() && c != counted.end(); ++t, ++c)
     {
-        if (t->first < c->first)
+        if (before(t->first, c->first))
             return quoted(t->first) + " trained but never counted";
-        if (c->first < t->first)
+        if (before(c->first, t->first))
             return quoted(c->first) + " counted but not trained";
         if (t->second != c->second)
             return quoted(t->first) + " trained " + std::to_string(t->second) + " times, counted " +
