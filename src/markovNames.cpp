@@ -69,14 +69,12 @@ trainingFileName(std::move(trainingFileName)),
 groupSize(groupSize),
 maxWords(kMaxWords),
 maxWordLength(kMaxWordLength),
-markovData(),
 mt(mt)
 {
     // With a group size of 0 training would never end; refuse before any reading.
     if (groupSize < kMinGroupSize)
         throw std::invalid_argument("Group size must be at least 1");
 
-    markovData.beginnings.frequency = 0;
     train();
 }
 
@@ -186,15 +184,9 @@ bool MarkovNames::isAcceptableName(const std::string& name, double rand, int max
            scaledLength < kMaxScaledLength;
 }
 
-// Bounds. A candidate stops growing once it is longer than
-// kLongestAcceptableName, and a call gives up after kMaxCandidatesPerName
-// candidates. Until a candidate outgrows that length both bounds draw exactly
-// what the unbounded search draws, and a longer candidate would have been
-// rejected anyway. So whenever the unbounded search accepts within the cap
-// and none of its candidates in the call outgrows the length, the name and
-// the engine's state afterwards are the same. Only in a call where a
-// candidate does outgrow it do the following candidates see other draws; a
-// normal training file practically never produces such a candidate.
+// Candidates stop growing past kLongestAcceptableName and a call gives up after
+// kMaxCandidatesPerName, so every call ends; on normal files the names and the
+// engine's state match the unbounded search (MarkovNames.MatchesSearchWithoutLengthBoundOnNormalFiles).
 std::string MarkovNames::createName()
 {
     std::normal_distribution<double> lengthFactor(kLengthFactorMean, kLengthFactorDeviation);

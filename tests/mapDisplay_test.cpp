@@ -536,7 +536,7 @@ TEST(MapDisplayer, ColoursTerrainBandsWithStrictThresholds)
         {0.9, kWhite},
         {below(1.0), kWhite},
     };
-    const sf::Vector2u size(sizeof(cases) / sizeof(cases[0]), 1);
+    const sf::Vector2u size(std::size(cases), 1);
     std::vector<double> heights;
     for (const Case& c : cases)
         heights.push_back(c.value);
