@@ -76,7 +76,7 @@ public:
             Run& run = runs[runCount];
             run.firstCell = firstCell;
             run.count = std::min(count, kRunLength);
-            double* runDeviates = drawn + runCount * kRunLength;
+            double* runDeviates = drawn + static_cast<std::ptrdiff_t>(runCount) * kRunLength;
             for (int i = 0; i < run.count; ++i)
                 runDeviates[i] = deviates(engine);
             ++runCount;
@@ -197,6 +197,7 @@ bool HeightmapGenerator::isMapDone() const
     return currentPassSettings.passSize <= 1;
 }
 
+// NOLINTNEXTLINE(readability-make-member-function-const): it rewrites the generator's own map.
 void HeightmapGenerator::normalizeMap()
 {
     const std::size_t cells = cellCount(currentMapSettings.size);

@@ -274,6 +274,7 @@ void MapDisplayer::setNamesFont(sf::Font* namesFont)
     islandNameText.setFont(*namesFont);
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the public interface takes the name by value.
 void MapDisplayer::setIslandName(std::string islandName)
 {
     islandNameText.setString(sf::String(islandName, std::locale()));

@@ -26,8 +26,7 @@ constexpr double kLengthFactorDeviation = 0.2;
 
 // Longest name that can pass the word rules: six words of 29 characters and
 // five spaces. A longer candidate is rejected whatever the length factor.
-constexpr std::size_t kLongestAcceptableName =
-    static_cast<std::size_t>(kMaxWords * (kMaxWordLength - 1) + (kMaxWords - 1));
+constexpr std::size_t kLongestAcceptableName = kMaxWords * (kMaxWordLength - 1) + (kMaxWords - 1);
 // Bounds one createName call on models that can never (or hardly ever) pass.
 constexpr int kMaxCandidatesPerName = 10000;
 // Length of the name returned when no candidate of a call passes.
