@@ -35,7 +35,8 @@ struct PassSettings
 
 // Grows a size x size heightmap with the diamond-square algorithm, one pass
 // at a time. Deviates come from the borrowed engine, in a fixed cell order,
-// so the same seed gives the same map. createNewMap must come first.
+// so the same seed gives the same map. createNewMap must come before pass and
+// finishMap.
 //
 // The generator owns every array it allocates. The array behind map stays
 // valid until the generator is destroyed, also after a later createNewMap
@@ -57,8 +58,8 @@ public:
     // Rescales the generator's own array to [0, 1]; a flat map becomes all 0.
     void normalizeMap();
 
-    PassSettings currentPassSettings;
-    double* map;
+    PassSettings currentPassSettings{nullptr, 1.0, 0, 0};
+    double* map{nullptr};
 
 private:
     void passDiamondSquare(PassSettings* settings);
@@ -70,9 +71,9 @@ private:
     double drand();
     static void fillSidesWith(double* map, double cornerValue, int size);
 
-    DiamondSquareMapSettings currentMapSettings;
-    bool mapInitialized;
-    bool firstMap;
+    DiamondSquareMapSettings currentMapSettings{0, 0.0, MAPTYPE_LAND, true};
+    bool mapInitialized{false};
+    bool firstMap{true};
     std::mt19937* mt;
     std::unique_ptr<std::normal_distribution<double>> stdDist;
     std::vector<std::unique_ptr<double[]>> ownedMaps;

@@ -25,10 +25,11 @@ public:
 
     // overwriteOldMap true: the result goes into a fresh array.
     // False: the previous array is rewritten (reallocated if the size differs).
+    // heightmap holds width x height cells, row-major.
     bool* generateLandMap(double* heightmap, unsigned int width, unsigned int height,
                           bool overwriteOldMap);
 
-    bool* landMap;
+    bool* landMap{nullptr};
 
 private:
     // Where the sweeps still have work: cells a march made sea ahead of the
@@ -43,15 +44,15 @@ private:
     bool spreadFrom(unsigned int x, unsigned int y, unsigned int width, unsigned int height,
                     std::uint8_t* cellStates, PendingSea* pending);
 
-    double waterLevel;
-    bool firstMap;
+    double waterLevel{0.0};
+    bool firstMap{true};
 
     // landMap points into currentMap; previousMap is the array the call
     // before returned, kept alive until the next call has returned.
     std::unique_ptr<bool[]> currentMap;
     std::unique_ptr<bool[]> previousMap;
-    unsigned int currentWidth;
-    unsigned int currentHeight;
+    unsigned int currentWidth{0};
+    unsigned int currentHeight{0};
 };
 
 #endif // VARNO_LANDMAP_HPP

@@ -3,6 +3,8 @@
 
 #include <SFML/Graphics.hpp>
 
+#include "sfmlCompat.hpp"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -43,6 +45,7 @@ public:
     void setHeightmap(double* heightmap);
     void setHeightmapPassSize(int passSize);
     void setSmoothingType(SmoothingType smoothingType);
+    // The font is used by pointer and must outlive the displayer.
     void setNamesFont(sf::Font* namesFont);
     // Sets the label and prints the name on its own line on standard output.
     void setIslandName(std::string islandName);
@@ -50,6 +53,8 @@ public:
 
     void updateHeightmapDisplay();
     void updateSimpleMapDisplay();
+    // Colours land with the grey image left by the last heightmap refresh; the
+    // land map must come from that refresh's normalizedHeightmap.
     void updateLandMapDisplay();
 
     // Draws the current view: the sprite, and the label in the coloured views.
@@ -65,24 +70,23 @@ public:
     const sf::Font* getNamesFont() const;
     SmoothingType getSmoothingType() const;
 
-    double* normalizedHeightmap;
+    double* normalizedHeightmap{nullptr};
 
 private:
     // Steps of a refresh. buildHeightmapPixels normalises and smooths the
     // heights and leaves the grey view in heightmapPixels, and the terrain
     // view in terrainPixels unless that is null, without uploading either.
     void buildHeightmapPixels(std::uint8_t* terrainPixels = nullptr);
-    void findHeightRange(double& min, double& max) const;
     void smoothNormalizedHeightmap();
     void showPixels(const std::vector<std::uint8_t>& pixels);
     sf::Color getSimpleMapColor(double value) const;
 
     std::unique_ptr<double[]> normalizedStorage;
     MapDisplayType mapDisplayType;
-    SmoothingType smoothingType;
-    double* heightmap;
-    bool* landMap;
-    int passSize;
+    SmoothingType smoothingType{SMOOTHING_TYPE_AVERAGE};
+    double* heightmap{nullptr};
+    bool* landMap{nullptr};
+    int passSize{1};
     sf::Vector2u size;
     // One RGBA buffer per view, made once and rewritten by each refresh.
     std::vector<std::uint8_t> heightmapPixels;
@@ -92,9 +96,9 @@ private:
     std::vector<double> blockRowTop;
     std::vector<double> blockRowBottom;
     sf::Texture displayTexture;
-    sf::Sprite displaySprite;
-    const sf::Font* namesFont;
-    sf::Text islandNameText;
+    sf::Sprite displaySprite{displayTexture};
+    const sf::Font* namesFont{nullptr};
+    sf::Text islandNameText{sfmlCompat::makeText()};
 };
 
 #endif // VARNO_MAPDISPLAY_HPP

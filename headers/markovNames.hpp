@@ -37,7 +37,7 @@ struct BeginElement
 };
 
 // Group of exactly groupSize characters -> what followed it.
-typedef std::map<std::string, MarkovElement> MarkovMap;
+using MarkovMap = std::map<std::string, MarkovElement>;
 
 struct MarkovData
 {

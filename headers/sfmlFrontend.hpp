@@ -43,8 +43,8 @@ private:
     std::unique_ptr<sf::RenderWindow> window;
     std::unique_ptr<std::mt19937> mt;
     sf::Font islandNameFont;
-    bool focus;
-    DiamondSquareMapSettings dsMapSettings;
+    bool focus{false};
+    DiamondSquareMapSettings dsMapSettings{};
     std::unique_ptr<HeightmapGenerator> heightmapGenerator;
     std::unique_ptr<MapDisplayer> mapDisplayer;
     std::unique_ptr<MarkovNames> markovNames;

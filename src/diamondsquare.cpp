@@ -1,6 +1,7 @@
 #include "diamondsquare.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 
@@ -32,6 +33,8 @@ inline double averageOfFour(double first, double second, double third, double fo
     return total / kNeighbourCount;
 }
 
+using NeighbourOffsets = std::array<std::ptrdiff_t, kNeighbourCount>;
+
 std::ptrdiff_t cellIndex(int x, int y, int size)
 {
     return x + static_cast<std::ptrdiff_t>(y) * size;
@@ -46,17 +49,17 @@ int countSteps(int first, int limit, int step)
 // Displaced cells of one diamond or square step whose four neighbours all lie
 // inside the map, so they need no bounds checks. Their deviates are drawn
 // when a run is added, in the step's call order; the cells are written later,
-// row by row across the group's columns. No cell of a step reads another cell
-// of the same step, so the later writing gives the same heights, while each
-// cache line of the map is fetched once per group instead of once per column.
+// row by row across the group's columns, so each cache line of the map is
+// fetched once per group instead of once per column. The heights are those of
+// the plain cell-by-cell order (HeightmapGeneratorTest.MatchesAPlainReadingOfTheAlgorithmOnManySizes).
 class DeferredRuns
 {
 public:
-    DeferredRuns(double* heights, std::ptrdiff_t step, const std::ptrdiff_t (&offsets)[kNeighbourCount],
-                 double modifier, std::normal_distribution<double>& deviates, std::mt19937& engine) :
+    DeferredRuns(double* heights, std::ptrdiff_t step, const NeighbourOffsets& offsets, double modifier,
+                 std::normal_distribution<double>& deviates, std::mt19937& engine) :
     heights(heights),
     step(step),
-    offsets{offsets[0], offsets[1], offsets[2], offsets[3]},
+    offsets(offsets),
     modifier(modifier),
     deviates(deviates),
     engine(engine)
@@ -73,7 +76,7 @@ public:
             Run& run = runs[runCount];
             run.firstCell = firstCell;
             run.count = std::min(count, kRunLength);
-            double* runDeviates = drawn + runCount * kRunLength;
+            double* runDeviates = drawn + static_cast<std::ptrdiff_t>(runCount) * kRunLength;
             for (int i = 0; i < run.count; ++i)
                 runDeviates[i] = deviates(engine);
             ++runCount;
@@ -112,7 +115,7 @@ private:
 
     double* heights;
     std::ptrdiff_t step;
-    std::ptrdiff_t offsets[kNeighbourCount];
+    NeighbourOffsets offsets;
     double modifier;
     std::normal_distribution<double>& deviates;
     std::mt19937& engine;
@@ -128,11 +131,6 @@ std::size_t cellCount(int size)
 } // namespace
 
 HeightmapGenerator::HeightmapGenerator(std::mt19937* mt) :
-currentPassSettings{nullptr, 1.0, 0, 0},
-map(nullptr),
-currentMapSettings{0, 0.0, MAPTYPE_LAND, true},
-mapInitialized(false),
-firstMap(true),
 mt(mt),
 stdDist(std::make_unique<std::normal_distribution<double>>(kDeviateMean, kDeviateStdDev))
 {
@@ -199,6 +197,7 @@ bool HeightmapGenerator::isMapDone() const
     return currentPassSettings.passSize <= 1;
 }
 
+// NOLINTNEXTLINE(readability-make-member-function-const): it rewrites the generator's own map.
 void HeightmapGenerator::normalizeMap()
 {
     const std::size_t cells = cellCount(currentMapSettings.size);
@@ -223,8 +222,8 @@ void HeightmapGenerator::passDiamondSquare(PassSettings* settings)
     const int size = settings->mapSize;
     const std::ptrdiff_t difRows = static_cast<std::ptrdiff_t>(dif) * size;
     const std::ptrdiff_t passRows = static_cast<std::ptrdiff_t>(passSize) * size;
-    const std::ptrdiff_t diagonals[kNeighbourCount] = {difRows - dif, difRows + dif, -difRows - dif, -difRows + dif};
-    const std::ptrdiff_t orthogonals[kNeighbourCount] = {dif, difRows, -dif, -difRows};
+    const NeighbourOffsets diagonals = {difRows - dif, difRows + dif, -difRows - dif, -difRows + dif};
+    const NeighbourOffsets orthogonals = {dif, difRows, -dif, -difRows};
 
     // Every diamond of the pass comes before its first square, column by
     // column, top to bottom: this fixes which deviate goes to which cell.
@@ -302,12 +301,12 @@ void HeightmapGenerator::displaceByNeighbours(int x, int y, const int* neighbour
         if (isValid(neighbourX[i], neighbourY[i], size))
         {
             ++points;
-            total += heights[neighbourX[i] + neighbourY[i] * size];
+            total += heights[cellIndex(neighbourX[i], neighbourY[i], size)];
         }
     }
     total = total / points;
     total = drand() * settings->displacementModifier + total;
-    settings->map[x + y * size] = total;
+    settings->map[cellIndex(x, y, size)] = total;
 }
 
 bool HeightmapGenerator::isValid(int x, int y, int size)
@@ -324,12 +323,12 @@ void HeightmapGenerator::fillSidesWith(double* map, double cornerValue, int size
 {
     for (int x = 0; x < size; ++x)
     {
-        map[x] = cornerValue;
-        map[x + (size - 1) * size] = cornerValue;
+        map[cellIndex(x, 0, size)] = cornerValue;
+        map[cellIndex(x, size - 1, size)] = cornerValue;
     }
     for (int y = 0; y < size; ++y)
     {
-        map[y * size] = cornerValue;
-        map[(size - 1) + y * size] = cornerValue;
+        map[cellIndex(0, y, size)] = cornerValue;
+        map[cellIndex(size - 1, y, size)] = cornerValue;
     }
 }

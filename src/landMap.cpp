@@ -12,6 +12,16 @@ constexpr std::uint8_t kAboveWater = 0;
 constexpr std::uint8_t kBelowSeaLand = 1;
 constexpr std::uint8_t kSeaToSpread = 2;
 constexpr std::uint8_t kSeaSpread = 3;
+// The block tests below read two bits of these states: bit 1 says sea, and
+// bit 0 without bit 1 says below-sea land; setting bit 0 marks sea spread.
+constexpr std::uint8_t kSeaBit = 2;
+constexpr std::uint8_t kLowBit = 1;
+static_assert((kAboveWater & (kSeaBit | kLowBit)) == 0, "above water has neither bit");
+static_assert(kBelowSeaLand == kLowBit, "below-sea land is bit 0 alone");
+static_assert((kSeaToSpread & kSeaBit) != 0 && (kSeaSpread & kSeaBit) != 0, "both sea states have bit 1");
+static_assert((kSeaToSpread | kLowBit) == kSeaSpread, "setting bit 0 marks sea spread");
+static_assert(kAboveWater < kSeaToSpread && kBelowSeaLand < kSeaToSpread && kSeaToSpread < kSeaSpread,
+              "land states sort below sea states");
 
 // The below-sea test and the seeding in one pass. NaN compares false, so a
 // height that is not a number is never below sea.
@@ -36,13 +46,14 @@ void seedCellStates(const double* heightmap, unsigned int width, unsigned int he
 
 // Eight cells handled at once where the sea lies in wide runs.
 constexpr unsigned int kBlockCells = 8;
-constexpr std::uint64_t kEveryCellBit0 = 0x0101010101010101ULL;
-constexpr std::uint64_t kEveryCellBit1 = 0x0202020202020202ULL;
+static_assert(kBlockCells == sizeof(std::uint64_t), "a block is one 64-bit word of states");
+constexpr std::uint64_t kEveryCellBit0 = 0x0101010101010101ULL * kLowBit;
+constexpr std::uint64_t kEveryCellBit1 = 0x0101010101010101ULL * kSeaBit;
 
 std::uint64_t loadBlock(const std::uint8_t* cells)
 {
     std::uint64_t block;
-    std::memcpy(&block, cells, sizeof block);
+    std::memcpy(&block, cells, kBlockCells);
     return block;
 }
 
@@ -69,7 +80,21 @@ bool isBlockSpreadingNothing(const std::uint8_t* cellStates, std::size_t index, 
 void markBlockSpread(std::uint8_t* cellStates, std::size_t index)
 {
     const std::uint64_t block = loadBlock(cellStates + index) | kEveryCellBit0;
-    std::memcpy(cellStates + index, &block, sizeof block);
+    std::memcpy(cellStates + index, &block, kBlockCells);
+}
+
+// Turns below-sea land into sea to spread from, cell by cell from start in
+// steps of stride, for at most room steps; returns how many cells it turned.
+unsigned int march(std::uint8_t* start, std::ptrdiff_t stride, unsigned int room)
+{
+    std::uint8_t* cell = start;
+    unsigned int steps = 0;
+    for (; steps < room && cell[stride] == kBelowSeaLand; ++steps)
+    {
+        cell += stride;
+        *cell = kSeaToSpread;
+    }
+    return steps;
 }
 
 // The first cell in [begin, end) whose spreadFrom is still to run, or end.
@@ -91,14 +116,7 @@ void writeLandMap(const std::uint8_t* cellStates, std::size_t cellCount, bool* l
 }
 } // namespace
 
-LandMapGenerator::LandMapGenerator()
-    : landMap(nullptr)
-    , waterLevel(0.0)
-    , firstMap(true)
-    , currentWidth(0)
-    , currentHeight(0)
-{
-}
+LandMapGenerator::LandMapGenerator() = default;
 
 void LandMapGenerator::setWaterLevel(double waterLevel)
 {
@@ -180,51 +198,25 @@ bool LandMapGenerator::spreadFrom(unsigned int x, unsigned int y, unsigned int w
     // Marches left, up, right, down, each stopping at the map's edge, above
     // water or at sea. Cells behind the sweep wait for the next one.
     const std::size_t index = x + static_cast<std::size_t>(y) * width;
-    bool foundSea = false;
+    const auto row = static_cast<std::ptrdiff_t>(width);
+    std::uint8_t* const here = cellStates + index;
+    const unsigned int left = march(here, -1, x);
+    const unsigned int up = march(here, -row, y);
+    const unsigned int right = march(here, 1, width - 1 - x);
+    const unsigned int down = march(here, row, height - 1 - y);
 
-    std::size_t cell = index;
-    for (unsigned int spreadX = x; spreadX > 0 && cellStates[cell - 1] == kBelowSeaLand; --spreadX)
-        cellStates[--cell] = kSeaToSpread;
-    if (cell != index)
-    {
-        foundSea = true;
-        pending->nextBegin = std::min(pending->nextBegin, cell);
-        pending->nextEnd = std::max(pending->nextEnd, index);
-    }
-
-    cell = index;
-    for (unsigned int spreadY = y; spreadY > 0 && cellStates[cell - width] == kBelowSeaLand; --spreadY)
-    {
-        cell -= width;
-        cellStates[cell] = kSeaToSpread;
-    }
-    if (cell != index)
-    {
-        foundSea = true;
-        pending->nextBegin = std::min(pending->nextBegin, cell);
-        pending->nextEnd = std::max(pending->nextEnd, index - width + 1);
-    }
-
-    cell = index;
-    for (unsigned int spreadX = x; spreadX + 1 < width && cellStates[cell + 1] == kBelowSeaLand; ++spreadX)
-        cellStates[++cell] = kSeaToSpread;
-    if (cell != index)
-    {
-        foundSea = true;
-        pending->sweepEnd = std::max(pending->sweepEnd, cell + 1);
-    }
-
-    cell = index;
-    for (unsigned int spreadY = y; spreadY + 1 < height && cellStates[cell + width] == kBelowSeaLand; ++spreadY)
-    {
-        cell += width;
-        cellStates[cell] = kSeaToSpread;
-    }
-    if (cell != index)
-    {
-        foundSea = true;
-        pending->sweepEnd = std::max(pending->sweepEnd, cell + 1);
-    }
-
-    return foundSea;
+    const auto waitForNextSweep = [pending](std::size_t first, std::size_t end) {
+        pending->nextBegin = std::min(pending->nextBegin, first);
+        pending->nextEnd = std::max(pending->nextEnd, end);
+    };
+    const auto extendSweep = [pending](std::size_t end) { pending->sweepEnd = std::max(pending->sweepEnd, end); };
+    if (left > 0)
+        waitForNextSweep(index - left, index);
+    if (up > 0)
+        waitForNextSweep(index - static_cast<std::size_t>(up) * width, index - width + 1);
+    if (right > 0)
+        extendSweep(index + right + 1);
+    if (down > 0)
+        extendSweep(index + static_cast<std::size_t>(down) * width + 1);
+    return left + up + right + down > 0;
 }

@@ -4,9 +4,9 @@
 
 namespace
 {
-const unsigned int kScreenWidth = 1025;
-const unsigned int kScreenHeight = 1025;
-const int kExitNamesFileUnreadable = 1;
+constexpr unsigned int kScreenWidth = 1025;
+constexpr unsigned int kScreenHeight = 1025;
+constexpr int kExitNamesFileUnreadable = 1;
 } // namespace
 
 int main(int /*argc*/, char** /*argv*/)

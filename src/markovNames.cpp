@@ -26,8 +26,7 @@ constexpr double kLengthFactorDeviation = 0.2;
 
 // Longest name that can pass the word rules: six words of 29 characters and
 // five spaces. A longer candidate is rejected whatever the length factor.
-constexpr std::size_t kLongestAcceptableName =
-    static_cast<std::size_t>(kMaxWords * (kMaxWordLength - 1) + (kMaxWords - 1));
+constexpr std::size_t kLongestAcceptableName = kMaxWords * (kMaxWordLength - 1) + (kMaxWords - 1);
 // Bounds one createName call on models that can never (or hardly ever) pass.
 constexpr int kMaxCandidatesPerName = 10000;
 // Length of the name returned when no candidate of a call passes.
@@ -69,14 +68,12 @@ trainingFileName(std::move(trainingFileName)),
 groupSize(groupSize),
 maxWords(kMaxWords),
 maxWordLength(kMaxWordLength),
-markovData(),
 mt(mt)
 {
     // With a group size of 0 training would never end; refuse before any reading.
     if (groupSize < kMinGroupSize)
         throw std::invalid_argument("Group size must be at least 1");
 
-    markovData.beginnings.frequency = 0;
     train();
 }
 
@@ -186,15 +183,9 @@ bool MarkovNames::isAcceptableName(const std::string& name, double rand, int max
            scaledLength < kMaxScaledLength;
 }
 
-// Bounds. A candidate stops growing once it is longer than
-// kLongestAcceptableName, and a call gives up after kMaxCandidatesPerName
-// candidates. Until a candidate outgrows that length both bounds draw exactly
-// what the unbounded search draws, and a longer candidate would have been
-// rejected anyway. So whenever the unbounded search accepts within the cap
-// and none of its candidates in the call outgrows the length, the name and
-// the engine's state afterwards are the same. Only in a call where a
-// candidate does outgrow it do the following candidates see other draws; a
-// normal training file practically never produces such a candidate.
+// Candidates stop growing past kLongestAcceptableName and a call gives up after
+// kMaxCandidatesPerName, so every call ends; on normal files the names and the
+// engine's state match the unbounded search (MarkovNames.MatchesSearchWithoutLengthBoundOnNormalFiles).
 std::string MarkovNames::createName()
 {
     std::normal_distribution<double> lengthFactor(kLengthFactorMean, kLengthFactorDeviation);

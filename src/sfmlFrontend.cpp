@@ -8,21 +8,19 @@
 
 namespace
 {
-const char* const kWindowTitle = "Varno";
-const unsigned int kBitsPerPixel = 32;
-const char* const kFontFile = "fonts/DejaVuSerif.ttf";
-const char* const kNamesFile = "data/names.txt";
-const int kNameGroupSize = 2;
-const double kWaterLevel = 0.45;
-const double kRoughness = 0.45;
+constexpr const char* kWindowTitle = "Varno";
+constexpr unsigned int kBitsPerPixel = 32;
+constexpr const char* kFontFile = "fonts/DejaVuSerif.ttf";
+constexpr const char* kNamesFile = "data/names.txt";
+constexpr int kNameGroupSize = 2;
+constexpr double kWaterLevel = 0.45;
+constexpr double kRoughness = 0.45;
 // Every land map goes into a fresh array, which the displayer keeps.
-const bool kFreshLandMapEachRefresh = true;
+constexpr bool kFreshLandMapEachRefresh = true;
 } // namespace
 
 SFMLFrontend::SFMLFrontend(unsigned int screenSizeX, unsigned int screenSizeY) :
-screenSize(screenSizeX, screenSizeY),
-focus(false),
-dsMapSettings()
+screenSize(screenSizeX, screenSizeY)
 {
     window = sfmlCompat::openWindow(screenSize, kBitsPerPixel, kWindowTitle, sf::ContextSettings());
     mt = std::make_unique<std::mt19937>(static_cast<std::uint32_t>(std::time(nullptr)));

@@ -277,6 +277,30 @@ TEST(MapDisplayer, FlatMapShowsAllZero)
     }
 }
 
+// Zeros of both signs tie as the lowest height; the first one in the map is
+// the minimum, as a scan from the first cell finds it, and the sign of each
+// rescaled zero follows from it.
+TEST(MapDisplayer, RescalesFromTheFirstZeroOfEitherSign)
+{
+    const sf::Vector2u size(11, 3);
+    for (const double firstZero : {-0.0, 0.0})
+    {
+        std::vector<double> heights(cells(size), 2.5);
+        heights[5] = firstZero;
+        heights[9] = -firstZero;
+        heights[20] = firstZero;
+        heights[27] = -firstZero;
+        MapDisplayer displayer(size, MAP_DISPLAY_TYPE_HEIGHTMAP);
+        const std::vector<double> normalized = greyRefresh(displayer, heights, 1, size);
+        for (std::size_t i = 0; i < cells(size); ++i)
+        {
+            const double expected = (heights[i] - firstZero) / 2.5;
+            ASSERT_EQ(std::signbit(normalized[i]), std::signbit(expected)) << "first zero " << firstZero << ", cell " << i;
+            ASSERT_EQ(normalized[i], expected);
+        }
+    }
+}
+
 TEST(MapDisplayer, AveragesBlocksOfSmallPassSizeByDefault)
 {
     const double expectedLevels[25] = {
@@ -512,7 +536,7 @@ TEST(MapDisplayer, ColoursTerrainBandsWithStrictThresholds)
         {0.9, kWhite},
         {below(1.0), kWhite},
     };
-    const sf::Vector2u size(sizeof(cases) / sizeof(cases[0]), 1);
+    const sf::Vector2u size(std::size(cases), 1);
     std::vector<double> heights;
     for (const Case& c : cases)
         heights.push_back(c.value);
