@@ -70,9 +70,14 @@ TEST_F(VarnoSession, OpensBlackNamedWindowAndDrivesTheGreyView)
     ASSERT_EQ(varno->waitForPicture(isPicture(terrainAveraged)).width, kSide);
 
     // Keypad 1 is not the view key 1: the terrain view stays, and I after it
-    // gives the interpolated terrain view seen before.
-    varno->key("KP_1");
-    std::this_thread::sleep_for(kFrameGap);
+    // gives the interpolated terrain view seen before. The key is sent as
+    // both its keysyms: KP_1 (Num Lock on) and KP_End, the keypad 1 key's
+    // first level, which is what the window sees from the key itself.
+    for (const char* keypadOne : {"KP_1", "KP_End"})
+    {
+        varno->key(keypadOne);
+        std::this_thread::sleep_for(kFrameGap);
+    }
     ASSERT_EQ(varno->pressUntil("i", isPicture(terrainInterpolated)).width, kSide)
         << "after keypad 1, I shows the same interpolated terrain view";
 
