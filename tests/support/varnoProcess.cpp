@@ -12,9 +12,7 @@ extern "C"
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <poll.h>
-#include <sstream>
 #include <stdexcept>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -438,28 +436,6 @@ bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds t
         std::this_thread::sleep_for(kPollInterval);
     }
     return condition();
-}
-
-TemporaryDirectory::TemporaryDirectory()
-{
-    char pattern[] = "/tmp/varno-test-XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
-        throwSystemError("mkdtemp");
-    directory = pattern;
-}
-
-TemporaryDirectory::~TemporaryDirectory()
-{
-    std::error_code ignored;
-    fs::remove_all(directory, ignored);
-}
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 } // namespace varno_e2e

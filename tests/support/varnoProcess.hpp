@@ -6,6 +6,8 @@
 #ifndef VARNO_TESTS_SUPPORT_VARNOPROCESS_HPP
 #define VARNO_TESTS_SUPPORT_VARNOPROCESS_HPP
 
+#include "testSupport.hpp"
+
 #include <SFML/Graphics/Color.hpp>
 #include <SFML/System/Vector2.hpp>
 
@@ -120,23 +122,9 @@ private:
 // Waits until the condition holds, checking every tenth of a second.
 bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
 
-// A fresh directory under the system's temporary directory, removed with
-// everything in it when the object goes.
-class TemporaryDirectory
-{
-public:
-    TemporaryDirectory();
-    ~TemporaryDirectory();
-    TemporaryDirectory(const TemporaryDirectory&) = delete;
-    TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
-
-    const std::filesystem::path& path() const { return directory; }
-
-private:
-    std::filesystem::path directory;
-};
-
-std::string readFile(const std::filesystem::path& path);
+// The shared temporary directory and file reading serve the harness too.
+using varno_test::readFile;
+using varno_test::TemporaryDirectory;
 
 } // namespace varno_e2e
 
