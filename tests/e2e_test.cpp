@@ -217,6 +217,9 @@ struct NamesFileCase
     const char* name;
     std::function<void(const WorkDir&)> prepare;
     bool runs;
+    // Names made from lines that end in CR LF hold no CR; other files may
+    // hold CR within a line, and names made from them too.
+    bool linesEndInCarriageReturn = false;
 };
 
 void PrintTo(const NamesFileCase& names, std::ostream* out)
@@ -254,7 +257,7 @@ const NamesFileCase kNamesFileCases[] = {
     {"Directory", [](const WorkDir& w) { fs::create_directories(w.path / "data/names.txt"); }, false},
     {"Empty", [](const WorkDir& w) { w.write("data/names.txt", ""); }, true},
     {"OnlyLineFeeds", [](const WorkDir& w) { w.write("data/names.txt", std::string(50, '\n')); }, true},
-    {"WindowsLineEnds", [](const WorkDir& w) { w.write("data/names.txt", "Rhodes\r\nCorfu\r\nSkye\r\nIslay\r\nJura\r\n"); }, true},
+    {"WindowsLineEnds", [](const WorkDir& w) { w.write("data/names.txt", "Rhodes\r\nCorfu\r\nSkye\r\nIslay\r\nJura\r\n"); }, true, true},
     {"EveryByte", [](const WorkDir& w) { w.write("data/names.txt", everyByte()); }, true},
     {"OneVeryLongLine", [](const WorkDir& w) { w.write("data/names.txt", std::string(2'000'000, 'a') + "b\n"); }, true},
     {"TwentyMegabytes", [](const WorkDir& w) { w.write("data/names.txt", manyNames(20u << 20)); }, true},
@@ -285,8 +288,11 @@ TEST_P(NamesFile, EndsCleanlyOrRunsOn)
     expectWorkingLandView(varno);
     if (HasFatalFailure())
         return;
-    for (const std::string& line : varno.outLines())
-        EXPECT_EQ(line.find('\r'), std::string::npos);
+    if (param.linesEndInCarriageReturn)
+    {
+        for (const std::string& line : varno.outLines())
+            EXPECT_EQ(line.find('\r'), std::string::npos) << line;
+    }
     EXPECT_EQ(varno.errText(), "");
     varno.key("Escape");
     EXPECT_EQ(varno.waitForExit(), 0);

@@ -105,6 +105,9 @@ public:
     const fs::path path;
 };
 
+// What a picture shows, for the message of a failed wait.
+std::string describe(const Picture& picture);
+
 // The program running in its own X server and working directory, with its
 // standard output and error captured in files.
 class Varno
@@ -165,24 +168,14 @@ public:
         return shot;
     }
 
-    // Waits until the window shows the same picture twice in a row (so that
-    // a frame half drawn is never taken) and it satisfies the condition.
-    // Returns the picture, or an empty one on timeout.
+    // Waits for a picture that satisfies the condition (see findPicture);
+    // on timeout, fails the test with what the program and window showed.
     Picture waitForPicture(const std::function<bool(const Picture&)>& condition,
                            std::chrono::milliseconds timeout = kCommandTimeout) const
     {
-        Picture previous = picture();
-        Picture found;
-        waitFor(
-            [&] {
-                const Picture current = picture();
-                const bool settled = current.width == kSide && current.height == kSide && current == previous;
-                if (settled && condition(current))
-                    found = current;
-                previous = current;
-                return found.width != 0;
-            },
-            timeout);
+        const Picture found = findPicture(condition, timeout);
+        if (found.width == 0)
+            ADD_FAILURE() << "no such picture in " << timeout.count() << " ms; " << report();
         return found;
     }
 
@@ -195,11 +188,22 @@ public:
         while (std::chrono::steady_clock::now() < deadline)
         {
             key(keys);
-            const Picture found = waitForPicture(condition, kResendTime);
+            const Picture found = findPicture(condition, kResendTime);
             if (found.width != 0)
                 return found;
         }
+        ADD_FAILURE() << "no such picture after pressing " << keys << " for "
+                      << std::chrono::duration_cast<std::chrono::milliseconds>(kCommandTimeout).count() << " ms; "
+                      << report();
         return Picture();
+    }
+
+    // The program's state, its standard error and the last picture taken.
+    std::string report() const
+    {
+        return "the program is " + process->describeState() + "; its standard error: \"" + errText()
+            + "\"; its standard output has " + std::to_string(outLines().size()) + " lines; the last picture: "
+            + describe(lastPicture);
     }
 
     std::vector<std::string> outLines() const { return lines(readFile(outPath)); }
@@ -216,7 +220,10 @@ public:
 
     bool waitForOutLines(std::size_t count) const
     {
-        return waitFor([&] { return outLines().size() >= count; }, kCommandTimeout);
+        if (waitFor([&] { return outLines().size() >= count; }, kCommandTimeout))
+            return true;
+        ADD_FAILURE() << "fewer than " << count << " lines of output; " << report();
+        return false;
     }
 
     // The exit status, or -1 when the program has not ended in time or was killed.
@@ -245,6 +252,28 @@ public:
     }
 
 private:
+    // Waits until the window shows the same picture twice in a row (so that
+    // a frame half drawn is never taken) and it satisfies the condition.
+    // Returns the picture, or an empty one on timeout.
+    Picture findPicture(const std::function<bool(const Picture&)>& condition, std::chrono::milliseconds timeout) const
+    {
+        Picture previous = picture();
+        Picture found;
+        waitFor(
+            [&] {
+                const Picture current = picture();
+                const bool settled = current.width == kSide && current.height == kSide && current == previous;
+                if (settled && condition(current))
+                    found = current;
+                previous = current;
+                return found.width != 0;
+            },
+            timeout);
+        lastPicture = previous;
+        return found;
+    }
+
+    mutable Picture lastPicture;
     fs::path outPath;
     fs::path errPath;
     XServer server;
@@ -431,6 +460,24 @@ inline bool isLandViewWithLand(const Picture& picture)
 inline bool isTerrainView(const Picture& picture, unsigned int fromRow)
 {
     return picture.width == kSide && allPixels(picture, fromRow, isTerrainColor);
+}
+
+inline std::string describe(const Picture& picture)
+{
+    if (picture.width != kSide || picture.height != kSide)
+        return "none of the window's size (" + std::to_string(picture.width) + " x " + std::to_string(picture.height)
+            + ")";
+    std::ostringstream text;
+    const sf::Color corner = picture.at(kSide - 1, kSide - 1);
+    const sf::Color centre = picture.at(kSide / 2, kSide / 2);
+    text << (allGrey(picture) ? "grey" : isTerrainView(picture, kBelowLabel) ? "terrain colours"
+                                       : allPixels(picture, kBelowLabel, isLandViewColor) ? "land and sea"
+                                                                                           : "mixed colours")
+         << ", flat blocks of " << flatBlockSide(picture) << ", " << distinctGreys(picture) << " grey levels, "
+         << landBelowLabel(picture) << " pixels not sea below the label, " << blackInLabelBox(picture).blackPixels
+         << " black in the label box, centre (" << int(centre.r) << ", " << int(centre.g) << ", " << int(centre.b)
+         << "), last corner (" << int(corner.r) << ", " << int(corner.g) << ", " << int(corner.b) << ")";
+    return text.str();
 }
 
 // One program in one X server, with the project's files unless a test

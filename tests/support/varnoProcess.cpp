@@ -212,6 +212,15 @@ int ChildProcess::exitCode() const
     return collected && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+std::string ChildProcess::describeState()
+{
+    if (!hasExited())
+        return "running";
+    if (WIFSIGNALED(status))
+        return "ended by signal " + std::to_string(WTERMSIG(status));
+    return "exited with status " + std::to_string(WEXITSTATUS(status));
+}
+
 void ChildProcess::signalGroup(int signal)
 {
     // Never a pid of 0 or below: kill would reach this process's own group or

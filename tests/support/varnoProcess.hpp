@@ -62,6 +62,8 @@ public:
     bool hasExited();
     // The exit code, or -1 when the child ended by a signal.
     int exitCode() const;
+    // "running", "exited with status N" or "ended by signal N".
+    std::string describeState();
     // Kills the whole group and collects the child.
     void killGroup();
     // Sends the signal to the group while the child has not been collected.
