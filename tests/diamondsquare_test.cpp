@@ -1,5 +1,7 @@
 #include "diamondsquare.hpp"
 
+#include "support/testSupport.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,25 +34,22 @@ std::vector<double> copyOf(const double* map, int size)
     return std::vector<double>(map, map + static_cast<std::size_t>(size) * size);
 }
 
-bool sameBits(const double* a, const double* b, int size)
+// Every bit equal; a failure names the first differing cell.
+testing::AssertionResult sameBits(const double* a, const double* b, int size)
 {
-    return std::memcmp(a, b, static_cast<std::size_t>(size) * size * sizeof(double)) == 0;
+    const auto differs = varno_test::firstDifferentBits(a, b, sf::Vector2u(static_cast<unsigned int>(size),
+                                                                          static_cast<unsigned int>(size)));
+    if (!differs)
+        return testing::AssertionSuccess();
+    const std::size_t at = static_cast<std::size_t>(size) * differs->y + differs->x;
+    return testing::AssertionFailure() << "first differing cell (" << differs->x << ", " << differs->y
+                                       << "): " << a[at] << " and " << b[at];
 }
 
-// FNV-1a over the bytes of the doubles: pins every bit of a map.
+// Pins every bit of a map.
 std::uint64_t fnv1a(const double* map, int size)
 {
-    constexpr std::uint64_t kOffsetBasis = 14695981039346656037ULL;
-    constexpr std::uint64_t kPrime = 1099511628211ULL;
-    std::uint64_t hash = kOffsetBasis;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(map);
-    const std::size_t count = static_cast<std::size_t>(size) * size * sizeof(double);
-    for (std::size_t i = 0; i < count; ++i)
-    {
-        hash ^= bytes[i];
-        hash *= kPrime;
-    }
-    return hash;
+    return varno_test::fnv1a(map, static_cast<std::size_t>(size) * size * sizeof(double));
 }
 
 // A deliberately plain second reading of the algorithm: it lists the cells
@@ -361,7 +360,7 @@ TEST_F(HeightmapGeneratorTest, MatchesAPlainReadingOfTheAlgorithmOnManySizes)
     for (int size : sizes)
         for (DiamondSquareMapType type : types)
         {
-            SCOPED_TRACE(::testing::Message() << "type " << type << " size " << size);
+            SCOPED_TRACE(::testing::Message() << "type " << type << " size " << size << " seed " << kSeed);
             const DiamondSquareMapSettings settings = settingsFor(type, size);
             generator.createNewMap(settings);
             reference.create(settings);

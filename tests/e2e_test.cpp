@@ -1,8 +1,28 @@
-// End-to-end tests: the real program in a real X server, driven with xdotool
-// and read back with ImageMagick's import, as a person would use it.
+// End-to-end tests: the real program in a private X server, driven with keys
+// and read back from its window, as a person would use it. Each key is
+// checked by what it alone changes; each wait that fails ends the test.
 #include "varno_process.hpp"
 
 using namespace varno_e2e;
+
+namespace
+{
+// The island's first lattice is 512 cells wide; each pass halves the blocks.
+constexpr unsigned int kFirstPassBlocks = 256;
+// Interpolated blocks show many times the levels of averaged ones, which show
+// at most one per block (see the README of the tests).
+constexpr std::size_t kInterpolatedLevelFactor = 4;
+
+std::function<bool(const Picture&)> isPicture(const Picture& expected)
+{
+    return [&expected](const Picture& picture) { return picture == expected; };
+}
+
+bool isTerrainViewWithLabel(const Picture& picture)
+{
+    return isTerrainView(picture, kBelowLabel) && hasLabel(picture);
+}
+} // namespace
 
 TEST_F(VarnoSession, OpensBlackNamedWindowAndDrivesTheGreyView)
 {
@@ -10,28 +30,75 @@ TEST_F(VarnoSession, OpensBlackNamedWindowAndDrivesTheGreyView)
     work.withProjectFont();
     start();
 
-    EXPECT_EQ(runCommand("xdotool getwindowname " + varno->window), "Varno");
-    const std::string geometry = runCommand("xdotool getwindowgeometry " + varno->window);
-    EXPECT_NE(geometry.find("Geometry: 1025x1025"), std::string::npos) << geometry;
-    EXPECT_EQ(varno->outLines().size(), 1u) << "the first name, before any key";
-
-    std::this_thread::sleep_for(kSettleTime);
-    EXPECT_TRUE(allBlack(varno->screenshot())) << "black until the first command key";
-    varno->key("q");
-    std::this_thread::sleep_for(kSettleTime);
-    EXPECT_TRUE(allBlack(varno->screenshot())) << "an unbound key changes nothing";
+    EXPECT_EQ(varno->windowSize(), std::make_pair(kSide, kSide));
+    ASSERT_TRUE(allBlack(varno->waitForPicture(allBlack))) << "black until the first command key";
 
     varno->key("p");
-    const sf::Image afterPass = varno->waitForPicture(allGreyNotBlack);
-    EXPECT_TRUE(allGreyNotBlack(afterPass));
+    const Picture averaged = varno->waitForPicture(greyBlocksOf(kFirstPassBlocks));
+    ASSERT_EQ(averaged.width, kSide) << "P shows the map after one pass, in flat blocks of " << kFirstPassBlocks;
 
-    for (const char* key : {"i", "a", "1", "shift+p", "f"})
+    varno->key("i");
+    const std::size_t averagedLevels = distinctGreys(averaged);
+    const Picture interpolated = varno->waitForPicture([&](const Picture& picture) {
+        return allGrey(picture) && distinctGreys(picture) > kInterpolatedLevelFactor * averagedLevels;
+    });
+    ASSERT_EQ(interpolated.width, kSide) << "I interpolates the blocks: many more grey levels than "
+                                         << averagedLevels;
+
+    varno->key("a");
+    ASSERT_EQ(varno->waitForPicture(isPicture(averaged)).width, kSide) << "A brings the same flat blocks back";
+
+    // Q is bound to nothing: P after it makes the next pass of the averaged
+    // map, and the lone frame between them keeps P from being dropped.
+    varno->key("q");
+    std::this_thread::sleep_for(kFrameGap);
+    varno->key("p");
+    ASSERT_EQ(varno->waitForPicture(greyBlocksOf(kFirstPassBlocks / 2)).width, kSide)
+        << "after Q, P halves the averaged blocks";
+
+    varno->shiftKey("p");
+    ASSERT_EQ(varno->waitForPicture(greyBlocksOf(kFirstPassBlocks / 4)).width, kSide) << "Shift+P acts as P";
+
+    varno->key("2");
+    const Picture terrainAveraged = varno->waitForPicture(isTerrainViewWithLabel);
+    ASSERT_EQ(terrainAveraged.width, kSide) << "2 shows the terrain colours under the label";
+    varno->key("i");
+    const Picture terrainInterpolated = varno->waitForPicture(
+        [&](const Picture& picture) { return isTerrainViewWithLabel(picture) && picture != terrainAveraged; });
+    ASSERT_EQ(terrainInterpolated.width, kSide) << "I changes the terrain view";
+    varno->key("a");
+    ASSERT_EQ(varno->waitForPicture(isPicture(terrainAveraged)).width, kSide);
+
+    // Keypad 1 is not the view key 1: the terrain view stays, and I after it
+    // gives the interpolated terrain view seen before. The key is sent as
+    // both its keysyms: KP_1 (Num Lock on) and KP_End, the keypad 1 key's
+    // first level, which is what the window sees from the key itself.
+    for (const char* keypadOne : {"KP_1", "KP_End"})
     {
-        varno->key(key);
-        EXPECT_TRUE(allGreyNotBlack(varno->waitForPicture(allGreyNotBlack))) << key;
+        varno->key(keypadOne);
+        std::this_thread::sleep_for(kFrameGap);
     }
-    EXPECT_TRUE(looksFinished(varno->waitForPicture(looksFinished)));
-    expectNoLabel(varno->screenshot());
+    ASSERT_EQ(varno->pressUntil("i", isPicture(terrainInterpolated)).width, kSide)
+        << "after keypad 1, I shows the same interpolated terrain view";
+
+    varno->key("3");
+    const auto isLandViewWithLabel = [&](const Picture& picture) {
+        return picture.width == kSide && allPixels(picture, kBelowLabel, isLandViewColor)
+            && picture.at(kSide - 1, kSide - 1) == kSea && hasLabel(picture) && picture != terrainInterpolated;
+    };
+    ASSERT_EQ(varno->waitForPicture(isLandViewWithLabel).width, kSide) << "3 shows land and sea under the label";
+
+    varno->key("1");
+    ASSERT_EQ(varno->waitForPicture(allGrey).width, kSide) << "1 shows the grey view";
+    // Averaged blocks again, so that the unfinished map cannot pass for a
+    // finished one.
+    varno->key("a");
+    ASSERT_EQ(varno->waitForPicture(greyBlocksOf(kFirstPassBlocks / 4)).width, kSide);
+
+    varno->key("f");
+    const Picture finished = varno->waitForPicture(looksFinished);
+    ASSERT_EQ(finished.width, kSide) << "F finishes the map";
+    expectNoLabel(finished);
     EXPECT_EQ(varno->outLines().size(), 1u) << "no key here names a new island";
     EXPECT_EQ(varno->errText(), "");
 }
@@ -42,39 +109,32 @@ TEST_F(VarnoSession, NewAndCompleteKeysNameAndFinishIslands)
     work.withProjectFont();
     start();
 
-    // A new island shows before any pass: four flat blocks at a quarter of the
-    // range (three low lattice corners and the raised centre), with the last
-    // row and column at the low sides.
+    varno->key("p");
+    ASSERT_EQ(varno->waitForPicture(greyBlocksOf(kFirstPassBlocks)).width, kSide);
+
+    // N names a new island and shows it before any pass.
     varno->key("n");
-    ASSERT_TRUE(varno->waitForOutLines(2));
-    const auto isFreshIsland = [](const sf::Image& image) {
-        const int block = sfmlCompat::pixelAt(image, 0, 0).r;
-        for (unsigned int y = 0; y < kSide; ++y)
-            for (unsigned int x = 0; x < kSide; ++x)
-            {
-                const bool lastRowOrColumn = x == kSide - 1 || y == kSide - 1;
-                const sf::Color expected = lastRowOrColumn ? sf::Color::Black : sf::Color(63, 63, 63);
-                if (sfmlCompat::pixelAt(image, x, y) != expected)
-                    return false;
-            }
-        return block == 63;
-    };
-    EXPECT_TRUE(isFreshIsland(varno->waitForPicture(isFreshIsland)));
+    ASSERT_EQ(varno->waitForPicture(isFreshGreyMap).width, kSide) << "N shows a fresh map";
+    // The name is printed before the map is shown.
     EXPECT_EQ(varno->outLines().size(), 2u) << "N names exactly one island";
 
     varno->key("c");
-    const sf::Image finished = varno->waitForPicture(looksFinished);
-    EXPECT_TRUE(looksFinished(finished));
-    std::this_thread::sleep_for(kSettleTime);
+    const Picture first = varno->waitForPicture(looksFinished);
+    ASSERT_EQ(first.width, kSide) << "C finishes an unfinished map";
     EXPECT_EQ(varno->outLines().size(), 2u) << "C on an unfinished map keeps its name";
 
     varno->key("c");
-    ASSERT_TRUE(varno->waitForOutLines(3)) << "C on a finished map names a new island";
-    const auto isAnotherFinishedMap = [&](const sf::Image& image) {
-        return looksFinished(image) && sfmlCompat::pixelAt(image, 300, 300) != sfmlCompat::pixelAt(finished, 300, 300);
-    };
-    EXPECT_TRUE(isAnotherFinishedMap(varno->waitForPicture(isAnotherFinishedMap)));
+    const Picture second = varno->waitForPicture([&](const Picture& picture) {
+        return looksFinished(picture) && gridDifferences(picture, first) >= kMinimumGridDifferences;
+    });
+    ASSERT_EQ(second.width, kSide) << "C on a finished map shows another finished map";
+    EXPECT_EQ(varno->outLines().size(), 3u) << "C on a finished map names exactly one island";
+
+    // After a later key has acted, no late name has come.
+    varno->key("2");
+    ASSERT_EQ(varno->waitForPicture(isTerrainViewWithLabel).width, kSide);
     EXPECT_EQ(varno->outLines().size(), 3u);
+    EXPECT_EQ(varno->errText(), "");
 }
 
 TEST_F(VarnoSession, ColouredViewsCarryTheLabel)
@@ -86,43 +146,37 @@ TEST_F(VarnoSession, ColouredViewsCarryTheLabel)
     start();
 
     varno->key("f");
-    varno->waitForPicture(looksFinished);
+    ASSERT_EQ(varno->waitForPicture(looksFinished).width, kSide);
 
     varno->key("2");
-    const auto isTerrainView = [](const sf::Image& image) {
-        return allPixels(image, kBelowLabel, isTerrainColor) && blackInLabelBox(image).blackPixels > 200;
-    };
-    const sf::Image terrain = varno->waitForPicture(isTerrainView);
-    EXPECT_TRUE(allPixels(terrain, kBelowLabel, isTerrainColor));
+    const Picture terrain = varno->waitForPicture(isTerrainViewWithLabel);
+    ASSERT_EQ(terrain.width, kSide) << "2 shows the terrain colours under the label";
     expectLabel(terrain);
 
     varno->key("3");
-    const auto isLandView = [](const sf::Image& image) {
-        return sfmlCompat::pixelAt(image, 0, kSide - 1) == kSea && allPixels(image, kBelowLabel, isLandViewColor)
-            && blackInLabelBox(image).blackPixels > 200;
+    const auto isLandViewWithLabel = [](const Picture& picture) {
+        return isLandViewWithLand(picture) && hasLabel(picture);
     };
-    const sf::Image land = varno->waitForPicture(isLandView);
-    EXPECT_TRUE(allPixels(land, kBelowLabel, isLandViewColor));
+    const Picture land = varno->waitForPicture(isLandViewWithLabel);
+    ASSERT_EQ(land.width, kSide) << "3 shows the island's land under the label";
     for (const auto& corner : {sf::Vector2u(kSide - 1, 0), sf::Vector2u(0, kSide - 1), sf::Vector2u(kSide - 1, kSide - 1)})
-        EXPECT_EQ(sfmlCompat::pixelAt(land, corner.x, corner.y), kSea);
+        EXPECT_EQ(land.at(corner.x, corner.y), kSea);
     expectLabel(land);
 
-    // The land view follows every refresh: a new map shows at once.
+    // The land view follows every refresh: a new map is all sea, and
+    // finishing it brings land.
     varno->key("n");
-    ASSERT_TRUE(varno->waitForOutLines(2));
-    varno->key("p");
-    const auto isUnfinishedLandView = [&](const sf::Image& image) {
-        unsigned int changed = 0;
-        for (unsigned int y = kBelowLabel; y < kSide; y += 8)
-            for (unsigned int x = 0; x < kSide; x += 8)
-                changed += sfmlCompat::pixelAt(image, x, y) != sfmlCompat::pixelAt(land, x, y) ? 1 : 0;
-        return isLandView(image) && changed > 100;
+    const auto isFreshLandView = [](const Picture& picture) {
+        return picture.width == kSide && landBelowLabel(picture) == 0 && hasLabel(picture);
     };
-    EXPECT_TRUE(isUnfinishedLandView(varno->waitForPicture(isUnfinishedLandView)));
+    ASSERT_EQ(varno->waitForPicture(isFreshLandView).width, kSide) << "N shows a fresh map, all sea";
+    EXPECT_EQ(varno->outLines().size(), 2u);
+    varno->key("f");
+    ASSERT_EQ(varno->waitForPicture(isLandViewWithLabel).width, kSide) << "F brings the island's land";
 
     varno->key("1");
-    const sf::Image grey = varno->waitForPicture([](const sf::Image& image) { return allPixels(image, 0, isGrey); });
-    EXPECT_TRUE(allPixels(grey, 0, isGrey));
+    const Picture grey = varno->waitForPicture(looksFinished);
+    ASSERT_EQ(grey.width, kSide) << "1 shows the finished map in grey";
     expectNoLabel(grey);
 }
 
@@ -133,31 +187,29 @@ TEST_F(VarnoSession, ShowsBothColouredViewsWithoutTheFont)
     ASSERT_TRUE(varno->waitForOutLines(3));
 
     varno->key("c");
-    varno->waitForPicture(looksFinished);
+    ASSERT_EQ(varno->waitForPicture(looksFinished).width, kSide);
     varno->key("2");
-    const sf::Image terrain = varno->waitForPicture([](const sf::Image& image) { return allPixels(image, 0, isTerrainColor); });
-    EXPECT_TRUE(allPixels(terrain, 0, isTerrainColor)) << "no label over the terrain colours";
+    ASSERT_EQ(varno->waitForPicture([](const Picture& picture) { return isTerrainView(picture, 0); }).width, kSide)
+        << "no label over the terrain colours";
     varno->key("3");
-    const sf::Image land = varno->waitForPicture([](const sf::Image& image) {
-        return sfmlCompat::pixelAt(image, 0, 0) == kSea && allPixels(image, 0, isLandViewColor);
-    });
-    EXPECT_EQ(sfmlCompat::pixelAt(land, 0, 0), kSea);
+    const Picture land = varno->waitForPicture(
+        [](const Picture& picture) { return isLandViewWithLand(picture) && allPixels(picture, 0, isLandViewColor); });
+    ASSERT_EQ(land.width, kSide) << "the island's land, and no label";
+    EXPECT_EQ(land.at(0, 0), kSea);
     expectNoLabel(land);
     EXPECT_EQ(varno->outLines().size(), 3u);
 }
 
 namespace
 {
-// Presses C and 3 and waits for a land view: the program works on.
+// Presses C and 3 and waits for a finished map and then its land view: the
+// program works on.
 void expectWorkingLandView(Varno& varno)
 {
     varno.key("c");
-    varno.waitForPicture(looksFinished);
+    ASSERT_EQ(varno.waitForPicture(looksFinished).width, kSide) << "C finishes the map";
     varno.key("3");
-    const auto isLandView = [](const sf::Image& image) {
-        return sfmlCompat::pixelAt(image, kSide - 1, kSide - 1) == kSea && allPixels(image, kBelowLabel, isLandViewColor);
-    };
-    EXPECT_TRUE(isLandView(varno.waitForPicture(isLandView)));
+    ASSERT_EQ(varno.waitForPicture(isLandViewWithLand).width, kSide) << "3 shows the island's land";
 }
 
 struct NamesFileCase
@@ -165,6 +217,9 @@ struct NamesFileCase
     const char* name;
     std::function<void(const WorkDir&)> prepare;
     bool runs;
+    // Names made from lines that end in CR LF hold no CR; other files may
+    // hold CR within a line, and names made from them too.
+    bool linesEndInCarriageReturn = false;
 };
 
 void PrintTo(const NamesFileCase& names, std::ostream* out)
@@ -202,7 +257,7 @@ const NamesFileCase kNamesFileCases[] = {
     {"Directory", [](const WorkDir& w) { fs::create_directories(w.path / "data/names.txt"); }, false},
     {"Empty", [](const WorkDir& w) { w.write("data/names.txt", ""); }, true},
     {"OnlyLineFeeds", [](const WorkDir& w) { w.write("data/names.txt", std::string(50, '\n')); }, true},
-    {"WindowsLineEnds", [](const WorkDir& w) { w.write("data/names.txt", "Rhodes\r\nCorfu\r\nSkye\r\nIslay\r\nJura\r\n"); }, true},
+    {"WindowsLineEnds", [](const WorkDir& w) { w.write("data/names.txt", "Rhodes\r\nCorfu\r\nSkye\r\nIslay\r\nJura\r\n"); }, true, true},
     {"EveryByte", [](const WorkDir& w) { w.write("data/names.txt", everyByte()); }, true},
     {"OneVeryLongLine", [](const WorkDir& w) { w.write("data/names.txt", std::string(2'000'000, 'a') + "b\n"); }, true},
     {"TwentyMegabytes", [](const WorkDir& w) { w.write("data/names.txt", manyNames(20u << 20)); }, true},
@@ -231,8 +286,13 @@ TEST_P(NamesFile, EndsCleanlyOrRunsOn)
     ASSERT_TRUE(varno.waitForWindow()) << varno.errText();
     ASSERT_TRUE(varno.waitForOutLines(1)) << "the first name comes";
     expectWorkingLandView(varno);
-    for (const std::string& line : varno.outLines())
-        EXPECT_EQ(line.find('\r'), std::string::npos);
+    if (HasFatalFailure())
+        return;
+    if (param.linesEndInCarriageReturn)
+    {
+        for (const std::string& line : varno.outLines())
+            EXPECT_EQ(line.find('\r'), std::string::npos) << line;
+    }
     EXPECT_EQ(varno.errText(), "");
     varno.key("Escape");
     EXPECT_EQ(varno.waitForExit(), 0);
@@ -278,7 +338,9 @@ TEST_P(FontFile, ReportsAndRunsWithoutLabel)
     EXPECT_EQ(out[2], "Check if you are running the program from the main project folder.");
 
     expectWorkingLandView(varno);
-    expectNoLabel(varno.screenshot());
+    if (HasFatalFailure())
+        return;
+    expectNoLabel(varno.picture());
     varno.key("Escape");
     EXPECT_EQ(varno.waitForExit(), 0);
 }

@@ -1,4 +1,6 @@
 #include "mapDisplay.hpp"
+
+#include "support/testSupport.hpp"
 #include "sfmlCompat.hpp"
 
 #include <gtest/gtest.h>
@@ -27,13 +29,10 @@ const sf::Color kDarkGreen(0, 150, 0, 255);
 const sf::Color kGrey(150, 150, 150, 255);
 const sf::Color kWhite(255, 255, 255, 255);
 const sf::Color kBlack(0, 0, 0, 255);
-const int kBytesPerPixel = 4;
 
-sf::Color pixelAt(const std::uint8_t* pixels, sf::Vector2u size, unsigned int x, unsigned int y)
-{
-    const std::uint8_t* p = pixels + (static_cast<std::size_t>(x) + static_cast<std::size_t>(size.x) * y) * kBytesPerPixel;
-    return sf::Color(p[0], p[1], p[2], p[3]);
-}
+using varno_test::fnv1a;
+using varno_test::kBytesPerPixel;
+using varno_test::pixelAt;
 
 std::size_t cells(sf::Vector2u size)
 {
@@ -99,19 +98,6 @@ void expectLevels(const std::vector<double>& normalized, const double (&levels)[
         for (unsigned int x = 0; x < kSmallSize.x; ++x)
             EXPECT_EQ(normalized[x + kSmallSize.x * y], levels[x + kSmallSize.x * y] / 16)
                 << "cell (" << x << ", " << y << ")";
-}
-
-// 64-bit FNV-1a over raw bytes.
-std::uint64_t fnv1a(const void* data, std::size_t length)
-{
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    std::uint64_t hash = 14695981039346656037ull;
-    for (std::size_t i = 0; i < length; ++i)
-    {
-        hash ^= bytes[i];
-        hash *= 1099511628211ull;
-    }
-    return hash;
 }
 
 // A few broad hills with integer noise on top: only exact arithmetic, so the
@@ -301,38 +287,47 @@ TEST(MapDisplayer, RescalesFromTheFirstZeroOfEitherSign)
     }
 }
 
-TEST(MapDisplayer, AveragesBlocksOfSmallPassSizeByDefault)
+TEST(MapDisplayer, SmoothsBlocksOfSmallPassSize)
 {
-    const double expectedLevels[25] = {
-         9.0,  9.0, 10.5, 10.5,  4,
-         9.0,  9.0, 10.5, 10.5,  6,
-        11.5, 11.5, 10.0, 10.0, 14,
-        11.5, 11.5, 10.0, 10.0,  2,
-         8,    6,   10,   12,    0,
+    struct Case
+    {
+        const char* name;
+        bool setSmoothing;
+        SmoothingType smoothing;
+        double expectedLevels[25];
     };
-    std::vector<double> heights = smallHeights();
-    MapDisplayer displayer(kSmallSize, MAP_DISPLAY_TYPE_HEIGHTMAP);
-    const std::vector<double> normalized = greyRefresh(displayer, heights, 2, kSmallSize);
-    expectLevels(normalized, expectedLevels);
-    // Level 9 of 16 is 0.5625, grey 143.4 -> 143.
-    EXPECT_EQ(pixelAt(displayer.getHeightmapPixels(), kSmallSize, 1, 1), sf::Color(143, 143, 143, 255));
-}
-
-TEST(MapDisplayer, InterpolatesBlocksOfSmallPassSize)
-{
-    const double expectedLevels[25] = {
-         0,  4.0,  8,  6.0,  4,
-         6,  9.0, 12, 10.5,  6,
-        12, 14.0, 16, 15.0, 14,
-        10, 11.5, 13, 10.0,  2,
-         8,  6,   10, 12,    0,
+    const Case cases[] = {
+        {"averaging by default", false, SMOOTHING_TYPE_AVERAGE, {
+             9.0,  9.0, 10.5, 10.5,  4,
+             9.0,  9.0, 10.5, 10.5,  6,
+            11.5, 11.5, 10.0, 10.0, 14,
+            11.5, 11.5, 10.0, 10.0,  2,
+             8,    6,   10,   12,    0,
+        }},
+        {"interpolating", true, SMOOTHING_TYPE_INTERPOLATE, {
+             0,  4.0,  8,  6.0,  4,
+             6,  9.0, 12, 10.5,  6,
+            12, 14.0, 16, 15.0, 14,
+            10, 11.5, 13, 10.0,  2,
+             8,  6,   10, 12,    0,
+        }},
     };
-    std::vector<double> heights = smallHeights();
-    MapDisplayer displayer(kSmallSize, MAP_DISPLAY_TYPE_HEIGHTMAP);
-    displayer.setSmoothingType(SMOOTHING_TYPE_INTERPOLATE);
-    EXPECT_EQ(displayer.getSmoothingType(), SMOOTHING_TYPE_INTERPOLATE);
-    const std::vector<double> normalized = greyRefresh(displayer, heights, 2, kSmallSize);
-    expectLevels(normalized, expectedLevels);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<double> heights = smallHeights();
+        MapDisplayer displayer(kSmallSize, MAP_DISPLAY_TYPE_HEIGHTMAP);
+        if (c.setSmoothing)
+            displayer.setSmoothingType(c.smoothing);
+        EXPECT_EQ(displayer.getSmoothingType(), c.smoothing);
+        const std::vector<double> normalized = greyRefresh(displayer, heights, 2, kSmallSize);
+        expectLevels(normalized, c.expectedLevels);
+        if (c.smoothing == SMOOTHING_TYPE_AVERAGE)
+        {
+            // Level 9 of 16 is 0.5625, grey 143.4 -> 143.
+            EXPECT_EQ(pixelAt(displayer.getHeightmapPixels(), kSmallSize, 1, 1), sf::Color(143, 143, 143, 255));
+        }
+    }
 }
 
 TEST(MapDisplayer, InterpolationFollowsAPlaneThroughItsCorners)
@@ -480,7 +475,9 @@ TEST(MapDisplayer, SmoothsOnlyWithPassSizesThatDivideBothSides)
         }
         else
         {
-            EXPECT_EQ(normalized, plain) << c.size.x << " x " << c.size.y << ", pass " << c.passSize;
+            const auto differs = varno_test::firstDifferentBits(normalized.data(), plain.data(), c.size);
+            EXPECT_FALSE(differs) << c.size.x << " x " << c.size.y << ", pass " << c.passSize
+                                  << ": unsmoothed maps differ first at (" << differs->x << ", " << differs->y << ")";
         }
     }
 }
@@ -668,9 +665,7 @@ TEST(MapDisplayer, SetIslandNamePrintsTheNameOnItsOwnLine)
     MapDisplayer displayer(sf::Vector2u(3, 3), MAP_DISPLAY_TYPE_HEIGHTMAP);
     for (const std::string name : {"Varra Tolm", "Isle of  Two Spaces", "X"})
     {
-        testing::internal::CaptureStdout();
-        displayer.setIslandName(name);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), name + "\n");
+        EXPECT_EQ(varno_test::captureStdout([&] { displayer.setIslandName(name); }), name + "\n");
         EXPECT_EQ(displayer.getIslandNameText().getString().toAnsiString(), name);
     }
     sf::Font font;
@@ -718,9 +713,7 @@ TEST_F(MapDisplayerWindow, LabelShowsInColouredViewsOnly)
     displayer.setHeightmap(heights.data());
     displayer.setHeightmapPassSize(1);
     displayer.setLandMap(landMap.get());
-    testing::internal::CaptureStdout();
-    displayer.setIslandName("Hestholm");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Hestholm\n");
+    EXPECT_EQ(varno_test::captureStdout([&] { displayer.setIslandName("Hestholm"); }), "Hestholm\n");
 
     // Before the first refresh the sprite has nothing to show.
     {
@@ -845,10 +838,14 @@ TEST(MapDisplayer, MatchesRecordedChecksums)
         const std::uint64_t normalized = fnv1a(displayer.normalizedHeightmap, cells(size) * sizeof(double));
         const std::uint64_t grey = fnv1a(displayer.getHeightmapPixels(), pixelBytes);
         const std::uint64_t land = fnv1a(displayer.getLandMapPixels(), pixelBytes);
-        EXPECT_EQ(normalized, c.normalized) << "pass " << c.passSize;
-        EXPECT_EQ(grey, c.grey) << "pass " << c.passSize;
-        EXPECT_EQ(simple, c.simple) << "pass " << c.passSize;
-        EXPECT_EQ(land, c.land) << "pass " << c.passSize;
+        const auto name = [&] {
+            return "pass " + std::to_string(c.passSize) + ", "
+                + (c.smoothing == SMOOTHING_TYPE_AVERAGE ? "averaged" : "interpolated") + ", heights seed 2024";
+        };
+        EXPECT_EQ(normalized, c.normalized) << name();
+        EXPECT_EQ(grey, c.grey) << name();
+        EXPECT_EQ(simple, c.simple) << name();
+        EXPECT_EQ(land, c.land) << name();
     }
 }
 
@@ -887,9 +884,9 @@ TEST(MapDisplayer, MatchesRecordedChecksumsWithZeroFloor)
     {
         displayer.setHeightmapPassSize(c.passSize);
         displayer.updateDisplay();
-        EXPECT_EQ(fnv1a(displayer.normalizedHeightmap, cells(size) * sizeof(double)), c.normalized)
-            << "pass " << c.passSize;
-        EXPECT_EQ(fnv1a(displayer.getHeightmapPixels(), pixelBytes), c.grey) << "pass " << c.passSize;
-        EXPECT_EQ(fnv1a(displayer.getSimpleMapPixels(), pixelBytes), c.simple) << "pass " << c.passSize;
+        const std::string name = "pass " + std::to_string(c.passSize) + ", averaged, heights seed 77";
+        EXPECT_EQ(fnv1a(displayer.normalizedHeightmap, cells(size) * sizeof(double)), c.normalized) << name;
+        EXPECT_EQ(fnv1a(displayer.getHeightmapPixels(), pixelBytes), c.grey) << name;
+        EXPECT_EQ(fnv1a(displayer.getSimpleMapPixels(), pixelBytes), c.simple) << name;
     }
 }

@@ -1,5 +1,7 @@
 #include "markovNames.hpp"
 
+#include "support/testSupport.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,34 +30,6 @@ constexpr int kCandidateCap = 10000;
 constexpr std::size_t kLongestPassingName = 179;
 const std::string kNamesFile = std::string(VARNO_SOURCE_DIR) + "/data/names.txt";
 const std::string kErrorPrefix = "Error on reading name training file: ";
-
-// A fresh directory for one test's training files, removed with its files.
-class ScratchDir
-{
-public:
-    ScratchDir()
-    {
-        std::string pattern = (fs::temp_directory_path() / "markovNames_test_XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("cannot create a scratch directory");
-        dir = pattern;
-    }
-    ~ScratchDir() { fs::remove_all(dir); }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-
-    std::string write(const std::string& fileName, const std::string& content) const
-    {
-        const std::string path = (dir / fileName).string();
-        std::ofstream out(path, std::ios::binary);
-        out << content;
-        return path;
-    }
-    std::string path() const { return dir.string(); }
-
-private:
-    fs::path dir;
-};
 
 using Successors = std::vector<std::pair<char, int>>;
 using Beginnings = std::vector<std::pair<std::string, int>>;
@@ -220,7 +194,7 @@ double firstLengthFactor(std::mt19937 mt)
 
 TEST(MarkovNames, TrainsWorkedExampleTables)
 {
-    ScratchDir dir;
+    varno_test::TemporaryDirectory dir;
     const FlatModel model = train(dir.write("names.txt", "abab\nba\nc\n"), 2);
 
     EXPECT_EQ(model.beginFrequency, 4);
@@ -254,7 +228,7 @@ TEST(MarkovNames, SplitsFileIntoNamesAtEveryLineFeed)
         {"spaces kept", " ab \n", 2, {{"", 1}, {" ab ", 1}}},
         {"repeated name", "ab\nab", 2, {{"ab", 2}}},
     };
-    ScratchDir dir;
+    varno_test::TemporaryDirectory dir;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -267,7 +241,7 @@ TEST(MarkovNames, SplitsFileIntoNamesAtEveryLineFeed)
 
 TEST(MarkovNames, TrainsWindowsLineEndsLikePlainLineFeeds)
 {
-    ScratchDir dir;
+    varno_test::TemporaryDirectory dir;
     const std::string plain = "Arran\nPort Sil\nIslay\n\nJura";
     std::string windows;
     for (const char c : plain)
@@ -280,7 +254,7 @@ TEST(MarkovNames, TrainsWindowsLineEndsLikePlainLineFeeds)
 
 TEST(MarkovNames, RecordsShortNamesAsBeginningsOnly)
 {
-    ScratchDir dir;
+    varno_test::TemporaryDirectory dir;
     const FlatModel model = train(dir.write("names.txt", "ab\na"), 2);
 
     EXPECT_EQ(model.beginFrequency, 2);
@@ -291,7 +265,7 @@ TEST(MarkovNames, RecordsShortNamesAsBeginningsOnly)
 
 TEST(MarkovNames, KeepsSpacesInsideGroups)
 {
-    ScratchDir dir;
+    varno_test::TemporaryDirectory dir;
     const FlatModel model = train(dir.write("names.txt", "Port Sil"), 2);
 
     const std::vector<Group> groups{
@@ -304,7 +278,7 @@ TEST(MarkovNames, KeepsSpacesInsideGroups)
 
 TEST(MarkovNames, CountsRepeatedGroupEveryTime)
 {
-    ScratchDir dir;
+    varno_test::TemporaryDirectory dir;
     const FlatModel model = train(dir.write("names.txt", "aaaa\nabab"), 2);
 
     const std::vector<Group> groups{Group{"aa", 3, Successors{{kEnd, 1}, {'a', 2}}},
@@ -318,7 +292,7 @@ TEST(MarkovNames, OrdersSuccessorsAsSignedBytesAndKeysAsUnsignedBytes)
     // Successors: bytes 128-255 come before the end symbol, whether plain
     // char is signed or not. Keys: strings
     // compare as unsigned bytes, so a key starting with 233 comes after 'z'.
-    ScratchDir dir;
+    varno_test::TemporaryDirectory dir;
     const FlatModel model = train(dir.write("names.txt", "ab\xE9\nab\nzz\n\xE9x"), 2);
 
     EXPECT_EQ(model.beginnings, (Beginnings{{"ab", 2}, {"zz", 1}, {"\xE9x", 1}}));
@@ -338,7 +312,7 @@ TEST(MarkovNames, MatchesPlainCountingOnRandomFiles)
     std::uniform_int_distribution<int> length(0, 60);
     std::uniform_int_distribution<int> byte(0, static_cast<int>(alphabet.size()) - 1);
     std::uniform_int_distribution<int> groupSize(1, 4);
-    ScratchDir dir;
+    varno_test::TemporaryDirectory dir;
     for (int trial = 0; trial < 300; ++trial)
     {
         std::string content;
@@ -350,55 +324,45 @@ TEST(MarkovNames, MatchesPlainCountingOnRandomFiles)
     }
 }
 
-TEST(MarkovNames, ReportsMissingFileOnceAndThrows)
+TEST(MarkovNames, ReportsUnreadableFileOnceAndThrows)
 {
-    ScratchDir dir;
-    const std::string path = dir.path() + "/absent.txt";
-    std::mt19937 mt(1);
-
-    testing::internal::CaptureStderr();
-    try
+    varno_test::TemporaryDirectory dir;
+    struct Case
     {
-        MarkovNames names(path, 2, &mt);
-        ADD_FAILURE() << "no exception";
-    }
-    catch (const std::invalid_argument& error)
-    {
-        EXPECT_STREQ(error.what(), "File couldn't be read");
-    }
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), kErrorPrefix + path + "\n");
-}
-
-TEST(MarkovNames, ReportsDirectoryLikeMissingFile)
-{
+        const char* what;
+        std::string path;
+    };
     // Opening a directory succeeds, but every read fails short of the end.
-    ScratchDir dir;
-    std::mt19937 mt(1);
-
-    testing::internal::CaptureStderr();
-    try
+    const Case cases[] = {{"missing file", (dir.path() / "absent.txt").string()}, {"directory", dir.path().string()}};
+    for (const Case& c : cases)
     {
-        MarkovNames names(dir.path(), 2, &mt);
-        ADD_FAILURE() << "no exception";
+        std::mt19937 mt(1);
+        const std::string errors = varno_test::captureStderr([&] {
+            try
+            {
+                MarkovNames names(c.path, 2, &mt);
+                ADD_FAILURE() << c.what << ": no exception";
+            }
+            catch (const std::invalid_argument& error)
+            {
+                EXPECT_STREQ(error.what(), "File couldn't be read") << c.what;
+            }
+        });
+        EXPECT_EQ(errors, kErrorPrefix + c.path + "\n") << c.what;
     }
-    catch (const std::invalid_argument& error)
-    {
-        EXPECT_STREQ(error.what(), "File couldn't be read");
-    }
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), kErrorPrefix + dir.path() + "\n");
 }
 
 TEST(MarkovNames, RefusesGroupSizeBelowOneBeforeReading)
 {
     // The file is missing: an error line would show that it was read.
-    ScratchDir dir;
-    const std::string path = dir.path() + "/absent.txt";
+    varno_test::TemporaryDirectory dir;
+    const std::string path = (dir.path() / "absent.txt").string();
     std::mt19937 mt(1);
     for (const int groupSize : {0, -1})
     {
-        testing::internal::CaptureStderr();
-        EXPECT_THROW(MarkovNames(path, groupSize, &mt), std::invalid_argument);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        const std::string errors = varno_test::captureStderr(
+            [&] { EXPECT_THROW(MarkovNames(path, groupSize, &mt), std::invalid_argument) << "group size " << groupSize; });
+        EXPECT_EQ(errors, "") << "group size " << groupSize;
     }
 }
 
@@ -476,7 +440,7 @@ TEST(MarkovNames, SingleNameModelAcceptedOnlyInsideBand)
     // 'abcdefgh' is the only candidate: one beginning draw and seven
     // successor draws, each from a single entry. Accepted, the call takes one
     // candidate; otherwise it tries the whole cap and returns the name.
-    ScratchDir dir;
+    varno_test::TemporaryDirectory dir;
     const std::string path = dir.write("names.txt", "abcdefgh");
     constexpr int kDrawsPerCandidate = 8;
     int accepted = 0;
@@ -514,7 +478,7 @@ TEST(MarkovNames, AppliesWordLimitsOfSixAndThirty)
         {"word of 29", std::string(29, 'w'), true},
         {"word of 30", std::string(30, 'w'), false},
     };
-    ScratchDir dir;
+    varno_test::TemporaryDirectory dir;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -535,7 +499,7 @@ TEST(MarkovNames, AppliesWordLimitsOfSixAndThirty)
 
 TEST(MarkovNames, ModelsThatNeverPassStillReturn)
 {
-    ScratchDir dir;
+    varno_test::TemporaryDirectory dir;
     struct Case
     {
         const char* what;
@@ -566,7 +530,7 @@ TEST(MarkovNames, StopsGrowingOverlongCandidatesAndCutsTheFallback)
     std::string name;
     for (int i = 0; i < 200; ++i)
         name += static_cast<char>('a' + i % 26);
-    ScratchDir dir;
+    varno_test::TemporaryDirectory dir;
     std::mt19937 mt(3);
     MarkovNames names(dir.write("names.txt", name), static_cast<int>(name.size()), &mt);
     const std::mt19937 before = mt;
@@ -579,7 +543,7 @@ TEST(MarkovNames, MatchesSearchWithoutLengthBoundOnNormalFiles)
 {
     // In the worked example's model long alternating names are rare, so a
     // small length factor can exhaust the cap: those calls are checked too.
-    ScratchDir dir;
+    varno_test::TemporaryDirectory dir;
     const std::vector<std::pair<const char*, std::string>> files{
         {"names file", kNamesFile}, {"worked example", dir.write("example.txt", "abab\nba\nc\n")}};
     for (const auto& file : files)
@@ -608,7 +572,7 @@ TEST(MarkovNames, MatchesSearchWithoutLengthBoundUnlessACandidateOutgrowsIt)
 {
     // One name of 150 a's with a group of one: candidates are runs of a's
     // whose length has a mean of 150, so many calls meet a run above 179.
-    ScratchDir dir;
+    varno_test::TemporaryDirectory dir;
     std::mt19937 mt(5);
     MarkovNames names(dir.write("names.txt", std::string(150, 'a')), 1, &mt);
     int unaffected = 0;
@@ -711,7 +675,7 @@ TEST(MarkovNames, TrainsTwentyMegabytesAndStillNames)
         content += '\n';
         ++lines;
     }
-    ScratchDir dir;
+    varno_test::TemporaryDirectory dir;
     const std::string path = dir.write("big.txt", content);
 
     MarkovNames names(path, 2, &mt);

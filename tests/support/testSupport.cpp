@@ -1,0 +1,119 @@
+#include "testSupport.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace sf
+{
+void PrintTo(const Color& colour, std::ostream* out)
+{
+    *out << '(' << static_cast<int>(colour.r) << ", " << static_cast<int>(colour.g) << ", "
+         << static_cast<int>(colour.b) << ", " << static_cast<int>(colour.a) << ')';
+}
+} // namespace sf
+
+namespace varno_test
+{
+namespace
+{
+constexpr std::uint64_t kFnvOffsetBasis = 14695981039346656037ULL;
+constexpr std::uint64_t kFnvPrime = 1099511628211ULL;
+} // namespace
+
+std::uint64_t fnv1a(const void* data, std::size_t length)
+{
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    std::uint64_t hash = kFnvOffsetBasis;
+    for (std::size_t i = 0; i < length; ++i)
+    {
+        hash ^= bytes[i];
+        hash *= kFnvPrime;
+    }
+    return hash;
+}
+
+TemporaryDirectory::TemporaryDirectory()
+{
+    std::string pattern = (fs::temp_directory_path() / "varno-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("mkdtemp: " + std::string(std::strerror(errno)));
+    directory = pattern;
+}
+
+TemporaryDirectory::~TemporaryDirectory()
+{
+    std::error_code ignored;
+    fs::remove_all(directory, ignored);
+}
+
+std::string TemporaryDirectory::write(const std::string& relative, const std::string& content) const
+{
+    const fs::path file = directory / relative;
+    std::ofstream out(file, std::ios::binary);
+    out << content;
+    if (!out.flush())
+        throw std::runtime_error("cannot write " + file.string());
+    return file.string();
+}
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string captureStdout(const std::function<void()>& action)
+{
+    testing::internal::CaptureStdout();
+    action();
+    return testing::internal::GetCapturedStdout();
+}
+
+std::string captureStderr(const std::function<void()>& action)
+{
+    testing::internal::CaptureStderr();
+    action();
+    return testing::internal::GetCapturedStderr();
+}
+
+sf::Color pixelAt(const std::uint8_t* pixels, sf::Vector2u size, unsigned int x, unsigned int y)
+{
+    const std::uint8_t* p = pixels + (static_cast<std::size_t>(size.x) * y + x) * kBytesPerPixel;
+    return sf::Color(p[0], p[1], p[2], p[3]);
+}
+
+std::optional<sf::Vector2u> firstDifference(const std::uint8_t* a, const std::uint8_t* b, sf::Vector2u size)
+{
+    for (unsigned int y = 0; y < size.y; ++y)
+        for (unsigned int x = 0; x < size.x; ++x)
+        {
+            const std::size_t at = (static_cast<std::size_t>(size.x) * y + x) * kBytesPerPixel;
+            if (std::memcmp(a + at, b + at, kBytesPerPixel) != 0)
+                return sf::Vector2u(x, y);
+        }
+    return std::nullopt;
+}
+
+std::optional<sf::Vector2u> firstDifferentBits(const double* a, const double* b, sf::Vector2u size)
+{
+    for (unsigned int y = 0; y < size.y; ++y)
+        for (unsigned int x = 0; x < size.x; ++x)
+        {
+            const std::size_t at = static_cast<std::size_t>(size.x) * y + x;
+            if (std::memcmp(a + at, b + at, sizeof(double)) != 0)
+                return sf::Vector2u(x, y);
+        }
+    return std::nullopt;
+}
+
+} // namespace varno_test

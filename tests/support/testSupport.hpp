@@ -1,0 +1,68 @@
+// Helpers shared by the test programs: a hash that pins every bit of a map or
+// a view, a temporary directory, capture of standard output, pixel access to
+// the displayer's RGBA buffers, and readable printing of colours.
+#ifndef VARNO_TESTS_SUPPORT_TESTSUPPORT_HPP
+#define VARNO_TESTS_SUPPORT_TESTSUPPORT_HPP
+
+#include <SFML/Graphics/Color.hpp>
+#include <SFML/System/Vector2.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+
+namespace sf
+{
+// GoogleTest prints a failing colour as (r, g, b, a) instead of its bytes.
+void PrintTo(const Color& colour, std::ostream* out);
+} // namespace sf
+
+namespace varno_test
+{
+// 64-bit FNV-1a over raw bytes: the golden checksums are made with it.
+std::uint64_t fnv1a(const void* data, std::size_t length);
+
+// A fresh directory under the system's temporary directory, removed with
+// everything in it when the object goes.
+class TemporaryDirectory
+{
+public:
+    TemporaryDirectory();
+    ~TemporaryDirectory();
+    TemporaryDirectory(const TemporaryDirectory&) = delete;
+    TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+
+    const std::filesystem::path& path() const { return directory; }
+    // Writes the file (relative to the directory) and returns its full path.
+    std::string write(const std::string& relative, const std::string& content) const;
+
+private:
+    std::filesystem::path directory;
+};
+
+std::string readFile(const std::filesystem::path& path);
+
+// What the action writes to standard output, or to standard error.
+std::string captureStdout(const std::function<void()>& action);
+std::string captureStderr(const std::function<void()>& action);
+
+constexpr std::size_t kBytesPerPixel = 4;
+
+// The pixel at (x, y) of a row-major RGBA buffer of the given size.
+sf::Color pixelAt(const std::uint8_t* pixels, sf::Vector2u size, unsigned int x, unsigned int y);
+
+// The first pixel, in row order, where two RGBA buffers of the given size
+// differ; none when they are equal.
+std::optional<sf::Vector2u> firstDifference(const std::uint8_t* a, const std::uint8_t* b, sf::Vector2u size);
+
+// The first cell, in row order, where two maps of doubles differ in any bit
+// (so 0.0 and -0.0 differ); none when every bit is equal.
+std::optional<sf::Vector2u> firstDifferentBits(const double* a, const double* b, sf::Vector2u size);
+
+} // namespace varno_test
+
+#endif // VARNO_TESTS_SUPPORT_TESTSUPPORT_HPP
