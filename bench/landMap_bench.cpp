@@ -36,7 +36,10 @@ std::vector<double> finishedIsland()
 std::vector<double> serpentineChannel()
 {
     std::vector<double> heights(kSide * kSide, kLandHeight);
-    const auto at = [&](unsigned int x, unsigned int y) -> double& { return heights[x + y * kSide]; };
+    const auto at = [&](unsigned int x, unsigned int y) -> double&
+    {
+        return heights[x + y * kSide];
+    };
     unsigned int row = 0;
     unsigned int y = 1;
     for (; y + 1 < kSide; y += kChannelRowStep, ++row)

@@ -35,7 +35,8 @@ class TrainingFile
 {
 public:
     TrainingFile() :
-    path((std::filesystem::temp_directory_path() / ("markovNames_fuzz_" + std::to_string(getpid()) + ".txt")).string())
+        path((std::filesystem::temp_directory_path() / ("markovNames_fuzz_" + std::to_string(getpid()) + ".txt"))
+                 .string())
     {
     }
     ~TrainingFile()

@@ -65,8 +65,7 @@ private:
     void passDiamondSquare(PassSettings* settings);
     void diamond(int x, int y, PassSettings* settings);
     void square(int x, int y, PassSettings* settings);
-    void displaceByNeighbours(int x, int y, const int* neighbourX, const int* neighbourY,
-                              PassSettings* settings);
+    void displaceByNeighbours(int x, int y, const int* neighbourX, const int* neighbourY, PassSettings* settings);
     static bool isValid(int x, int y, int size);
     double drand();
     static void fillSidesWith(double* map, double cornerValue, int size);

@@ -26,8 +26,7 @@ public:
     // overwriteOldMap true: the result goes into a fresh array.
     // False: the previous array is rewritten (reallocated if the size differs).
     // heightmap holds width x height cells, row-major.
-    bool* generateLandMap(double* heightmap, unsigned int width, unsigned int height,
-                          bool overwriteOldMap);
+    bool* generateLandMap(double* heightmap, unsigned int width, unsigned int height, bool overwriteOldMap);
 
     bool* landMap{nullptr};
 
@@ -41,8 +40,8 @@ private:
         std::size_t nextEnd;
     };
 
-    bool spreadFrom(unsigned int x, unsigned int y, unsigned int width, unsigned int height,
-                    std::uint8_t* cellStates, PendingSea* pending);
+    bool spreadFrom(unsigned int x, unsigned int y, unsigned int width, unsigned int height, std::uint8_t* cellStates,
+                    PendingSea* pending);
 
     double waterLevel{0.0};
     bool firstMap{true};

@@ -57,12 +57,12 @@ class DeferredRuns
 public:
     DeferredRuns(double* heights, std::ptrdiff_t step, const NeighbourOffsets& offsets, double modifier,
                  std::normal_distribution<double>& deviates, std::mt19937& engine) :
-    heights(heights),
-    step(step),
-    offsets(offsets),
-    modifier(modifier),
-    deviates(deviates),
-    engine(engine)
+        heights(heights),
+        step(step),
+        offsets(offsets),
+        modifier(modifier),
+        deviates(deviates),
+        engine(engine)
     {
     }
 
@@ -131,8 +131,8 @@ std::size_t cellCount(int size)
 } // namespace
 
 HeightmapGenerator::HeightmapGenerator(std::mt19937* mt) :
-mt(mt),
-stdDist(std::make_unique<std::normal_distribution<double>>(kDeviateMean, kDeviateStdDev))
+    mt(mt),
+    stdDist(std::make_unique<std::normal_distribution<double>>(kDeviateMean, kDeviateStdDev))
 {
 }
 

@@ -25,8 +25,8 @@ static_assert(kAboveWater < kSeaToSpread && kBelowSeaLand < kSeaToSpread && kSea
 
 // The below-sea test and the seeding in one pass. NaN compares false, so a
 // height that is not a number is never below sea.
-void seedCellStates(const double* heightmap, unsigned int width, unsigned int height,
-                    double waterLevel, std::uint8_t* cellStates)
+void seedCellStates(const double* heightmap, unsigned int width, unsigned int height, double waterLevel,
+                    std::uint8_t* cellStates)
 {
     for (unsigned int y = 0; y < height; ++y)
     {
@@ -70,11 +70,10 @@ bool holdsBelowSeaLand(std::uint64_t block)
 bool isBlockSpreadingNothing(const std::uint8_t* cellStates, std::size_t index, unsigned int width)
 {
     const std::uint64_t block = loadBlock(cellStates + index);
-    return (block & kEveryCellBit1) == kEveryCellBit1
-           && cellStates[index - 1] != kBelowSeaLand
-           && cellStates[index + kBlockCells] != kBelowSeaLand
-           && !holdsBelowSeaLand(loadBlock(cellStates + index - width))
-           && !holdsBelowSeaLand(loadBlock(cellStates + index + width));
+    return (block & kEveryCellBit1) == kEveryCellBit1 && cellStates[index - 1] != kBelowSeaLand &&
+           cellStates[index + kBlockCells] != kBelowSeaLand &&
+           !holdsBelowSeaLand(loadBlock(cellStates + index - width)) &&
+           !holdsBelowSeaLand(loadBlock(cellStates + index + width));
 }
 
 void markBlockSpread(std::uint8_t* cellStates, std::size_t index)
@@ -124,8 +123,8 @@ void LandMapGenerator::setWaterLevel(double waterLevel)
     firstMap = true;
 }
 
-bool* LandMapGenerator::generateLandMap(double* heightmap, unsigned int width,
-                                        unsigned int height, bool overwriteOldMap)
+bool* LandMapGenerator::generateLandMap(double* heightmap, unsigned int width, unsigned int height,
+                                        bool overwriteOldMap)
 {
     const std::size_t cellCount = static_cast<std::size_t>(width) * height;
 
@@ -163,8 +162,7 @@ bool* LandMapGenerator::generateLandMap(double* heightmap, unsigned int width,
         PendingSea pending{end, cellCount, 0};
         unsigned int y = width > 0 ? static_cast<unsigned int>(begin / width) : 0;
         std::size_t rowStart = static_cast<std::size_t>(y) * width;
-        for (std::size_t i = findSeaToSpread(cellStates.get(), begin, pending.sweepEnd);
-             i < pending.sweepEnd;
+        for (std::size_t i = findSeaToSpread(cellStates.get(), begin, pending.sweepEnd); i < pending.sweepEnd;
              i = findSeaToSpread(cellStates.get(), i + 1, pending.sweepEnd))
         {
             if (i - rowStart >= width)
@@ -192,8 +190,8 @@ bool* LandMapGenerator::generateLandMap(double* heightmap, unsigned int width,
     return landMap;
 }
 
-bool LandMapGenerator::spreadFrom(unsigned int x, unsigned int y, unsigned int width,
-                                  unsigned int height, std::uint8_t* cellStates, PendingSea* pending)
+bool LandMapGenerator::spreadFrom(unsigned int x, unsigned int y, unsigned int width, unsigned int height,
+                                  std::uint8_t* cellStates, PendingSea* pending)
 {
     // Marches left, up, right, down, each stopping at the map's edge, above
     // water or at sea. Cells behind the sweep wait for the next one.
@@ -205,11 +203,15 @@ bool LandMapGenerator::spreadFrom(unsigned int x, unsigned int y, unsigned int w
     const unsigned int right = march(here, 1, width - 1 - x);
     const unsigned int down = march(here, row, height - 1 - y);
 
-    const auto waitForNextSweep = [pending](std::size_t first, std::size_t end) {
+    const auto waitForNextSweep = [pending](std::size_t first, std::size_t end)
+    {
         pending->nextBegin = std::min(pending->nextBegin, first);
         pending->nextEnd = std::max(pending->nextEnd, end);
     };
-    const auto extendSweep = [pending](std::size_t end) { pending->sweepEnd = std::max(pending->sweepEnd, end); };
+    const auto extendSweep = [pending](std::size_t end)
+    {
+        pending->sweepEnd = std::max(pending->sweepEnd, end);
+    };
     if (left > 0)
         waitForNextSweep(index - left, index);
     if (up > 0)

@@ -205,14 +205,14 @@ void writeLandPixels(const bool* landMap, const std::uint8_t* greyPixels, std::s
 } // namespace
 
 MapDisplayer::MapDisplayer(sf::Vector2u size, MapDisplayType mapDisplayType) :
-normalizedStorage(new double[cellCount(size)]),
-mapDisplayType(mapDisplayType),
-size(size),
-heightmapPixels(cellCount(size) * kBytesPerPixel),
-simpleMapPixels(cellCount(size) * kBytesPerPixel),
-landMapPixels(cellCount(size) * kBytesPerPixel),
-blockRowTop(size.x),
-blockRowBottom(size.x)
+    normalizedStorage(new double[cellCount(size)]),
+    mapDisplayType(mapDisplayType),
+    size(size),
+    heightmapPixels(cellCount(size) * kBytesPerPixel),
+    simpleMapPixels(cellCount(size) * kBytesPerPixel),
+    landMapPixels(cellCount(size) * kBytesPerPixel),
+    blockRowTop(size.x),
+    blockRowBottom(size.x)
 {
     normalizedHeightmap = normalizedStorage.get();
 

@@ -64,11 +64,11 @@ void stripCarriageReturn(std::string* line)
 } // namespace
 
 MarkovNames::MarkovNames(std::string trainingFileName, int groupSize, std::mt19937* mt) :
-trainingFileName(std::move(trainingFileName)),
-groupSize(groupSize),
-maxWords(kMaxWords),
-maxWordLength(kMaxWordLength),
-mt(mt)
+    trainingFileName(std::move(trainingFileName)),
+    groupSize(groupSize),
+    maxWords(kMaxWords),
+    maxWordLength(kMaxWordLength),
+    mt(mt)
 {
     // With a group size of 0 training would never end; refuse before any reading.
     if (groupSize < kMinGroupSize)

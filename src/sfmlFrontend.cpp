@@ -20,7 +20,7 @@ constexpr bool kFreshLandMapEachRefresh = true;
 } // namespace
 
 SFMLFrontend::SFMLFrontend(unsigned int screenSizeX, unsigned int screenSizeY) :
-screenSize(screenSizeX, screenSizeY)
+    screenSize(screenSizeX, screenSizeY)
 {
     window = sfmlCompat::openWindow(screenSize, kBitsPerPixel, kWindowTitle, sf::ContextSettings());
     mt = std::make_unique<std::mt19937>(static_cast<std::uint32_t>(std::time(nullptr)));
@@ -177,8 +177,8 @@ void SFMLFrontend::updateHeightmapDisplay()
         // The land view paints land with the grey image and classifies the
         // normalised heights, so both are refreshed first.
         mapDisplayer->updateHeightmapDisplay();
-        mapDisplayer->setLandMap(landMapGenerator->generateLandMap(
-            mapDisplayer->normalizedHeightmap, screenSize.x, screenSize.y, kFreshLandMapEachRefresh));
+        mapDisplayer->setLandMap(landMapGenerator->generateLandMap(mapDisplayer->normalizedHeightmap, screenSize.x,
+                                                                   screenSize.y, kFreshLandMapEachRefresh));
     }
     mapDisplayer->updateDisplay();
 }

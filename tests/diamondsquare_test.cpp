@@ -37,13 +37,13 @@ std::vector<double> copyOf(const double* map, int size)
 // Every bit equal; a failure names the first differing cell.
 testing::AssertionResult sameBits(const double* a, const double* b, int size)
 {
-    const auto differs = varno_test::firstDifferentBits(a, b, sf::Vector2u(static_cast<unsigned int>(size),
-                                                                          static_cast<unsigned int>(size)));
+    const auto differs = varno_test::firstDifferentBits(
+        a, b, sf::Vector2u(static_cast<unsigned int>(size), static_cast<unsigned int>(size)));
     if (!differs)
         return testing::AssertionSuccess();
     const std::size_t at = static_cast<std::size_t>(size) * differs->y + differs->x;
-    return testing::AssertionFailure() << "first differing cell (" << differs->x << ", " << differs->y
-                                       << "): " << a[at] << " and " << b[at];
+    return testing::AssertionFailure() << "first differing cell (" << differs->x << ", " << differs->y << "): " << a[at]
+                                       << " and " << b[at];
 }
 
 // Pins every bit of a map.
@@ -58,7 +58,11 @@ std::uint64_t fnv1a(const double* map, int size)
 class ReferenceGenerator
 {
 public:
-    explicit ReferenceGenerator(unsigned int seed) : engine(seed), deviates(0.0, 1.0) {}
+    explicit ReferenceGenerator(unsigned int seed) :
+        engine(seed),
+        deviates(0.0, 1.0)
+    {
+    }
 
     void create(const DiamondSquareMapSettings& settings)
     {
@@ -306,9 +310,8 @@ TEST_F(HeightmapGeneratorTest, SmallMapsAreDoneAtOnceAndKeepTheirGrid)
         int passSize;
     };
     const Case cases[] = {
-        {MAPTYPE_LAND, 1, 0},  {MAPTYPE_LAND, 2, 1},        {MAPTYPE_ISLAND, 2, 0},
-        {MAPTYPE_ISLAND, 3, 1}, {MAPTYPE_ISLAND, 4, 1},      {MAPTYPE_ARCHIPELAGO, 9, 1},
-        {MAPTYPE_ARCHIPELAGO, 16, 1},
+        {MAPTYPE_LAND, 1, 0},   {MAPTYPE_LAND, 2, 1},        {MAPTYPE_ISLAND, 2, 0},       {MAPTYPE_ISLAND, 3, 1},
+        {MAPTYPE_ISLAND, 4, 1}, {MAPTYPE_ARCHIPELAGO, 9, 1}, {MAPTYPE_ARCHIPELAGO, 16, 1},
     };
     for (const Case& c : cases)
     {
@@ -338,7 +341,8 @@ TEST_F(HeightmapGeneratorTest, KeepsInitialLatticeAfterFinish)
     generator.finishMap();
     const double* map = generator.map;
     EXPECT_EQ(cellAt(map, kMapSize, 512, 512), 0.0);
-    const int sidePoints[][2] = {{0, 0}, {512, 0}, {1024, 0}, {0, 512}, {1024, 512}, {0, 1024}, {512, 1024}, {1024, 1024}};
+    const int sidePoints[][2] = {{0, 0},      {512, 0},  {1024, 0},   {0, 512},
+                                 {1024, 512}, {0, 1024}, {512, 1024}, {1024, 1024}};
     for (const auto& point : sidePoints)
         EXPECT_EQ(cellAt(map, kMapSize, point[0], point[1]), kIslandSide) << point[0] << "," << point[1];
     EXPECT_NE(cellAt(map, kMapSize, 0, 256), kIslandSide);
@@ -471,7 +475,7 @@ TEST(HeightmapGenerator, FinishedIslandFromSeed12345IsPinned)
         double height;
     };
     const Cell cells[] = {
-        {256, 256, -0x1.29ea06bdce053p+2}, {0, 256, -0x1.d0ba50e40d96cp+2}, {1, 1, -0x1.c4d84c263c5f9p+2},
+        {256, 256, -0x1.29ea06bdce053p+2}, {0, 256, -0x1.d0ba50e40d96cp+2},     {1, 1, -0x1.c4d84c263c5f9p+2},
         {700, 300, -0x1.0295bd2617cb8p+2}, {1023, 1024, -0x1.c4d5cb03f9279p+2},
     };
     for (const Cell& cell : cells)

@@ -15,7 +15,10 @@ constexpr std::size_t kInterpolatedLevelFactor = 4;
 
 std::function<bool(const Picture&)> isPicture(const Picture& expected)
 {
-    return [&expected](const Picture& picture) { return picture == expected; };
+    return [&expected](const Picture& picture)
+    {
+        return picture == expected;
+    };
 }
 
 bool isTerrainViewWithLabel(const Picture& picture)
@@ -39,11 +42,10 @@ TEST_F(VarnoSession, OpensBlackNamedWindowAndDrivesTheGreyView)
 
     varno->key("i");
     const std::size_t averagedLevels = distinctGreys(averaged);
-    const Picture interpolated = varno->waitForPicture([&](const Picture& picture) {
-        return allGrey(picture) && distinctGreys(picture) > kInterpolatedLevelFactor * averagedLevels;
-    });
-    ASSERT_EQ(interpolated.width, kSide) << "I interpolates the blocks: many more grey levels than "
-                                         << averagedLevels;
+    const Picture interpolated = varno->waitForPicture(
+        [&](const Picture& picture)
+        { return allGrey(picture) && distinctGreys(picture) > kInterpolatedLevelFactor * averagedLevels; });
+    ASSERT_EQ(interpolated.width, kSide) << "I interpolates the blocks: many more grey levels than " << averagedLevels;
 
     varno->key("a");
     ASSERT_EQ(varno->waitForPicture(isPicture(averaged)).width, kSide) << "A brings the same flat blocks back";
@@ -82,9 +84,10 @@ TEST_F(VarnoSession, OpensBlackNamedWindowAndDrivesTheGreyView)
         << "after keypad 1, I shows the same interpolated terrain view";
 
     varno->key("3");
-    const auto isLandViewWithLabel = [&](const Picture& picture) {
-        return picture.width == kSide && allPixels(picture, kBelowLabel, isLandViewColor)
-            && picture.at(kSide - 1, kSide - 1) == kSea && hasLabel(picture) && picture != terrainInterpolated;
+    const auto isLandViewWithLabel = [&](const Picture& picture)
+    {
+        return picture.width == kSide && allPixels(picture, kBelowLabel, isLandViewColor) &&
+               picture.at(kSide - 1, kSide - 1) == kSea && hasLabel(picture) && picture != terrainInterpolated;
     };
     ASSERT_EQ(varno->waitForPicture(isLandViewWithLabel).width, kSide) << "3 shows land and sea under the label";
 
@@ -124,9 +127,9 @@ TEST_F(VarnoSession, NewAndCompleteKeysNameAndFinishIslands)
     EXPECT_EQ(varno->outLines().size(), 2u) << "C on an unfinished map keeps its name";
 
     varno->key("c");
-    const Picture second = varno->waitForPicture([&](const Picture& picture) {
-        return looksFinished(picture) && gridDifferences(picture, first) >= kMinimumGridDifferences;
-    });
+    const Picture second = varno->waitForPicture(
+        [&](const Picture& picture)
+        { return looksFinished(picture) && gridDifferences(picture, first) >= kMinimumGridDifferences; });
     ASSERT_EQ(second.width, kSide) << "C on a finished map shows another finished map";
     EXPECT_EQ(varno->outLines().size(), 3u) << "C on a finished map names exactly one island";
 
@@ -154,19 +157,22 @@ TEST_F(VarnoSession, ColouredViewsCarryTheLabel)
     expectLabel(terrain);
 
     varno->key("3");
-    const auto isLandViewWithLabel = [](const Picture& picture) {
+    const auto isLandViewWithLabel = [](const Picture& picture)
+    {
         return isLandViewWithLand(picture) && hasLabel(picture);
     };
     const Picture land = varno->waitForPicture(isLandViewWithLabel);
     ASSERT_EQ(land.width, kSide) << "3 shows the island's land under the label";
-    for (const auto& corner : {sf::Vector2u(kSide - 1, 0), sf::Vector2u(0, kSide - 1), sf::Vector2u(kSide - 1, kSide - 1)})
+    for (const auto& corner :
+         {sf::Vector2u(kSide - 1, 0), sf::Vector2u(0, kSide - 1), sf::Vector2u(kSide - 1, kSide - 1)})
         EXPECT_EQ(land.at(corner.x, corner.y), kSea);
     expectLabel(land);
 
     // The land view follows every refresh: a new map is all sea, and
     // finishing it brings land.
     varno->key("n");
-    const auto isFreshLandView = [](const Picture& picture) {
+    const auto isFreshLandView = [](const Picture& picture)
+    {
         return picture.width == kSide && landBelowLabel(picture) == 0 && hasLabel(picture);
     };
     ASSERT_EQ(varno->waitForPicture(isFreshLandView).width, kSide) << "N shows a fresh map, all sea";
@@ -257,7 +263,8 @@ const NamesFileCase kNamesFileCases[] = {
     {"Directory", [](const WorkDir& w) { fs::create_directories(w.path / "data/names.txt"); }, false},
     {"Empty", [](const WorkDir& w) { w.write("data/names.txt", ""); }, true},
     {"OnlyLineFeeds", [](const WorkDir& w) { w.write("data/names.txt", std::string(50, '\n')); }, true},
-    {"WindowsLineEnds", [](const WorkDir& w) { w.write("data/names.txt", "Rhodes\r\nCorfu\r\nSkye\r\nIslay\r\nJura\r\n"); }, true, true},
+    {"WindowsLineEnds",
+     [](const WorkDir& w) { w.write("data/names.txt", "Rhodes\r\nCorfu\r\nSkye\r\nIslay\r\nJura\r\n"); }, true, true},
     {"EveryByte", [](const WorkDir& w) { w.write("data/names.txt", everyByte()); }, true},
     {"OneVeryLongLine", [](const WorkDir& w) { w.write("data/names.txt", std::string(2'000'000, 'a') + "b\n"); }, true},
     {"TwentyMegabytes", [](const WorkDir& w) { w.write("data/names.txt", manyNames(20u << 20)); }, true},
@@ -315,9 +322,19 @@ void PrintTo(const FontFileCase& font, std::ostream* out)
 }
 
 const FontFileCase kFontFileCases[] = {
-    {"Missing", [](const WorkDir&) {}},
-    {"Empty", [](const WorkDir& w) { w.write("fonts/DejaVuSerif.ttf", ""); }},
-    {"NotAFont", [](const WorkDir& w) { w.write("fonts/DejaVuSerif.ttf", "Skye\nIslay\nthis is no font\n"); }},
+    {"Missing",
+     [](const WorkDir&) {
+     }},
+    {"Empty",
+     [](const WorkDir& w)
+     {
+         w.write("fonts/DejaVuSerif.ttf", "");
+     }},
+    {"NotAFont",
+     [](const WorkDir& w)
+     {
+         w.write("fonts/DejaVuSerif.ttf", "Skye\nIslay\nthis is no font\n");
+     }},
 };
 
 class FontFile : public ::testing::TestWithParam<FontFileCase>

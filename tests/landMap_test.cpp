@@ -96,17 +96,25 @@ struct Heightmap
     unsigned int height;
     std::vector<double> cells;
 
-    Heightmap(unsigned int w, unsigned int h, double fill)
-        : width(w), height(h), cells(static_cast<std::size_t>(w) * h, fill)
+    Heightmap(unsigned int w, unsigned int h, double fill) :
+        width(w),
+        height(h),
+        cells(static_cast<std::size_t>(w) * h, fill)
     {
     }
-    double& at(unsigned int x, unsigned int y) { return cells[x + static_cast<std::size_t>(y) * width]; }
+    double& at(unsigned int x, unsigned int y)
+    {
+        return cells[x + static_cast<std::size_t>(y) * width];
+    }
 };
 
 // The reference answer: a breadth-first flood from every below-sea border cell.
 std::vector<bool> floodFromBorder(const Heightmap& map, double waterLevel)
 {
-    const auto below = [&](std::size_t i) { return map.cells[i] <= waterLevel; };
+    const auto below = [&](std::size_t i)
+    {
+        return map.cells[i] <= waterLevel;
+    };
     std::vector<bool> land(map.cells.size(), true);
     std::queue<std::pair<unsigned int, unsigned int>> open;
     for (unsigned int y = 0; y < map.height; ++y)
@@ -342,11 +350,9 @@ struct ShapeCase
 };
 
 const ShapeCase kShapes[] = {
-    {"scattered cells", scatteredCells},     {"single line", singleLine},
-    {"rooms and walls", roomsAndWalls},      {"serpentine", serpentine},
-    {"open water", openWater},
-    {"diagonal contacts", diagonalContacts}, {"high border", highBorder},
-    {"all low", allLow},
+    {"scattered cells", scatteredCells}, {"single line", singleLine}, {"rooms and walls", roomsAndWalls},
+    {"serpentine", serpentine},          {"open water", openWater},   {"diagonal contacts", diagonalContacts},
+    {"high border", highBorder},         {"all low", allLow},
 };
 
 // FNV-1a over the land map, one byte per cell.
@@ -492,8 +498,7 @@ TEST(LandMapGenerator, ReuseWithOtherShapeGetsArrayOfThatShape)
         Heightmap map(w, h, kLow);
         for (double& cell : map.cells)
             cell = chance(mt, 60) ? kLow : kHigh;
-        EXPECT_EQ(classify(generator, map, false), floodFromBorder(map, kWaterLevel))
-            << w << " x " << h;
+        EXPECT_EQ(classify(generator, map, false), floodFromBorder(map, kWaterLevel)) << w << " x " << h;
     }
 }
 

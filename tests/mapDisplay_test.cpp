@@ -1,7 +1,7 @@
 #include "mapDisplay.hpp"
 
-#include "support/testSupport.hpp"
 #include "sfmlCompat.hpp"
+#include "support/testSupport.hpp"
 
 #include <gtest/gtest.h>
 
@@ -63,8 +63,7 @@ std::vector<double> rescaled(const std::vector<double>& heights)
 }
 
 // Runs one grey refresh of the given heights and returns the normalised copy.
-std::vector<double> greyRefresh(MapDisplayer& displayer, std::vector<double>& heights, int passSize,
-                                sf::Vector2u size)
+std::vector<double> greyRefresh(MapDisplayer& displayer, std::vector<double>& heights, int passSize, sf::Vector2u size)
 {
     displayer.setHeightmap(heights.data());
     displayer.setHeightmapPassSize(passSize);
@@ -76,6 +75,7 @@ std::vector<double> greyRefresh(MapDisplayer& displayer, std::vector<double>& he
 // normalised value is exactly level / 16. Corners at pass size 2 are the
 // cells with even x and even y.
 const sf::Vector2u kSmallSize(5, 5);
+// clang-format off
 const double kSmallLevels[25] = {
      0,  3,  8,  5,  4,
      7,  2,  9, 11,  6,
@@ -83,6 +83,7 @@ const double kSmallLevels[25] = {
     13, 15,  4,  3,  2,
      8,  6, 10, 12,  0,
 };
+// clang-format on
 
 std::vector<double> smallHeights()
 {
@@ -155,8 +156,7 @@ private:
     std::unique_ptr<sf::Context> context;
 };
 
-testing::Environment* const glContextEnvironment =
-    testing::AddGlobalTestEnvironment(new GlContextEnvironment);
+testing::Environment* const glContextEnvironment = testing::AddGlobalTestEnvironment(new GlContextEnvironment);
 
 // Reads back what has been drawn into the window so far.
 sf::Image readBack(sf::RenderWindow& window)
@@ -216,15 +216,12 @@ TEST(MapDisplayer, NormalisesToUnitRangeAndTruncatesGreyLevels)
                 ASSERT_GE(normalized[i], 0.0);
                 ASSERT_LE(normalized[i], 1.0);
                 const auto grey = static_cast<std::uint8_t>(std::floor(expected[i] * 255));
-                ASSERT_EQ(pixelAt(displayer.getHeightmapPixels(), size, x, y),
-                          sf::Color(grey, grey, grey, 255))
+                ASSERT_EQ(pixelAt(displayer.getHeightmapPixels(), size, x, y), sf::Color(grey, grey, grey, 255))
                     << "pixel (" << x << ", " << y << ")";
             }
         }
-        EXPECT_EQ(pixelAt(displayer.getHeightmapPixels(), size, lowest % size.x, lowest / size.x),
-                  kBlack);
-        EXPECT_EQ(pixelAt(displayer.getHeightmapPixels(), size, highest % size.x, highest / size.x),
-                  kWhite);
+        EXPECT_EQ(pixelAt(displayer.getHeightmapPixels(), size, lowest % size.x, lowest / size.x), kBlack);
+        EXPECT_EQ(pixelAt(displayer.getHeightmapPixels(), size, highest % size.x, highest / size.x), kWhite);
     }
 }
 
@@ -281,7 +278,8 @@ TEST(MapDisplayer, RescalesFromTheFirstZeroOfEitherSign)
         for (std::size_t i = 0; i < cells(size); ++i)
         {
             const double expected = (heights[i] - firstZero) / 2.5;
-            ASSERT_EQ(std::signbit(normalized[i]), std::signbit(expected)) << "first zero " << firstZero << ", cell " << i;
+            ASSERT_EQ(std::signbit(normalized[i]), std::signbit(expected))
+                << "first zero " << firstZero << ", cell " << i;
             ASSERT_EQ(normalized[i], expected);
         }
     }
@@ -296,6 +294,7 @@ TEST(MapDisplayer, SmoothsBlocksOfSmallPassSize)
         SmoothingType smoothing;
         double expectedLevels[25];
     };
+    // clang-format off
     const Case cases[] = {
         {"averaging by default", false, SMOOTHING_TYPE_AVERAGE, {
              9.0,  9.0, 10.5, 10.5,  4,
@@ -312,6 +311,7 @@ TEST(MapDisplayer, SmoothsBlocksOfSmallPassSize)
              8,  6,   10, 12,    0,
         }},
     };
+    // clang-format on
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -342,8 +342,8 @@ TEST(MapDisplayer, InterpolationFollowsAPlaneThroughItsCorners)
     std::vector<double> heights(cells(size));
     for (unsigned int y = 0; y < size.y; ++y)
         for (unsigned int x = 0; x < size.x; ++x)
-            heights[x + size.x * y] = (x % passSize == 0 && y % passSize == 0) ? 3.0 * x + 2.0 * y
-                                                                               : 20 + junk(mt) * 0.1;
+            heights[x + size.x * y] =
+                (x % passSize == 0 && y % passSize == 0) ? 3.0 * x + 2.0 * y : 20 + junk(mt) * 0.1;
     // Lowest 0 at (0, 0), highest 56 at (8, 16).
     MapDisplayer displayer(size, MAP_DISPLAY_TYPE_HEIGHTMAP);
     displayer.setSmoothingType(SMOOTHING_TYPE_INTERPOLATE);
@@ -369,13 +369,17 @@ TEST(MapDisplayer, AveragesFourBlocksAtPassSize512)
     MapDisplayer displayer(size, MAP_DISPLAY_TYPE_HEIGHTMAP);
     const std::vector<double> normalized = greyRefresh(displayer, heights, pass, size);
 
-    auto n = [&](unsigned int x, unsigned int y) { return plain[x + size.x * y]; };
+    auto n = [&](unsigned int x, unsigned int y)
+    {
+        return plain[x + size.x * y];
+    };
     for (unsigned int originY : {0u, pass})
     {
         for (unsigned int originX : {0u, pass})
         {
-            const double mean = (n(originX, originY) + n(originX + pass, originY) +
-                                 n(originX, originY + pass) + n(originX + pass, originY + pass)) / 4;
+            const double mean = (n(originX, originY) + n(originX + pass, originY) + n(originX, originY + pass) +
+                                 n(originX + pass, originY + pass)) /
+                                4;
             for (unsigned int y = originY; y < originY + pass; ++y)
                 for (unsigned int x = originX; x < originX + pass; ++x)
                     ASSERT_EQ(normalized[x + size.x * y], mean) << "cell (" << x << ", " << y << ")";
@@ -398,8 +402,14 @@ TEST(MapDisplayer, InterpolatesFourBlocksAtPassSize512)
     displayer.setSmoothingType(SMOOTHING_TYPE_INTERPOLATE);
     const std::vector<double> normalized = greyRefresh(displayer, heights, pass, size);
 
-    auto n = [&](unsigned int x, unsigned int y) { return plain[x + size.x * y]; };
-    auto smoothed = [&](unsigned int x, unsigned int y) { return normalized[x + size.x * y]; };
+    auto n = [&](unsigned int x, unsigned int y)
+    {
+        return plain[x + size.x * y];
+    };
+    auto smoothed = [&](unsigned int x, unsigned int y)
+    {
+        return normalized[x + size.x * y];
+    };
     // Samples at multiples of the pass size keep their values.
     for (unsigned int y : {0u, pass, 2 * pass})
         for (unsigned int x : {0u, pass, 2 * pass})
@@ -421,8 +431,7 @@ TEST(MapDisplayer, InterpolatesFourBlocksAtPassSize512)
             // A quarter of the way right, three quarters down.
             const double top = 0.75 * topLeft + 0.25 * topRight;
             const double bottom = 0.75 * bottomLeft + 0.25 * bottomRight;
-            EXPECT_NEAR(smoothed(originX + pass / 4, originY + 3 * pass / 4), 0.25 * top + 0.75 * bottom,
-                        1e-15);
+            EXPECT_NEAR(smoothed(originX + pass / 4, originY + 3 * pass / 4), 0.25 * top + 0.75 * bottom, 1e-15);
         }
     }
     for (unsigned int i = 0; i < size.x; ++i)
@@ -453,12 +462,14 @@ TEST(MapDisplayer, SmoothsOnlyWithPassSizesThatDivideBothSides)
         int passSize;
         bool smoothed;
     };
+    // clang-format off
     const Case cases[] = {
         {{5, 5}, 1, false},  {{5, 5}, 0, false},  {{5, 5}, -2, false}, {{5, 5}, 2, true},
         {{5, 5}, 4, true},   {{5, 5}, 3, false},  {{5, 5}, 8, false},  {{7, 5}, 3, false},
         {{7, 5}, 2, true},   {{5, 7}, 3, false},  {{5, 7}, 2, true},   {{9, 17}, 8, true},
         {{9, 17}, 16, false}, {{17, 9}, 16, false},
     };
+    // clang-format on
     for (const Case& c : cases)
     {
         std::vector<double> heights = randomHeights(c.size, 5, 0.0, 1.0);
@@ -484,10 +495,14 @@ TEST(MapDisplayer, SmoothsOnlyWithPassSizesThatDivideBothSides)
 
 TEST(MapDisplayer, ColoursTerrainBandsWithStrictThresholds)
 {
-    auto aboveWater = [](double value) { return (value - 0.45) / (1 - 0.45); };
+    auto aboveWater = [](double value)
+    {
+        return (value - 0.45) / (1 - 0.45);
+    };
     // The lowest double whose height above water reaches the threshold,
     // found among the doubles next to the plain estimate.
-    auto firstReaching = [&](double threshold) {
+    auto firstReaching = [&](double threshold)
+    {
         double value = 0.45 + 0.55 * threshold;
         for (int step = 0; step < 16; ++step)
             value = std::nextafter(value, 0.0);
@@ -495,7 +510,10 @@ TEST(MapDisplayer, ColoursTerrainBandsWithStrictThresholds)
             value = std::nextafter(value, 2.0);
         return value;
     };
-    auto below = [](double value) { return std::nextafter(value, 0.0); };
+    auto below = [](double value)
+    {
+        return std::nextafter(value, 0.0);
+    };
     // Only 0.45 (aboveWater 0), 0.75 and 1.0 are met exactly by some double;
     // at 0.1, 0.35 and 0.5 the two neighbouring doubles on either side of the
     // threshold are the sharpest check there is.
@@ -545,8 +563,7 @@ TEST(MapDisplayer, ColoursTerrainBandsWithStrictThresholds)
     for (unsigned int x = 0; x < size.x; ++x)
     {
         ASSERT_EQ(displayer.normalizedHeightmap[x], cases[x].value);
-        EXPECT_EQ(pixelAt(displayer.getSimpleMapPixels(), size, x, 0), cases[x].colour)
-            << "value " << cases[x].value;
+        EXPECT_EQ(pixelAt(displayer.getSimpleMapPixels(), size, x, 0), cases[x].colour) << "value " << cases[x].value;
     }
 }
 
@@ -606,7 +623,7 @@ TEST(MapDisplayer, LandViewShowsSeaBlueAndLandInItsGrey)
     displayer.setHeightmapPassSize(2);
     displayer.updateHeightmapDisplay();
     std::vector<std::uint8_t> grey(displayer.getHeightmapPixels(),
-                                displayer.getHeightmapPixels() + cells(size) * kBytesPerPixel);
+                                   displayer.getHeightmapPixels() + cells(size) * kBytesPerPixel);
     displayer.setLandMap(landMap.get());
 
     // The land view combines the grey image already built with the land
@@ -640,7 +657,8 @@ TEST(MapDisplayer, UpdateDisplayRefreshesOnlyTheCurrentView)
     std::vector<double> heights = randomHeights(size, 51, 0.0, 1.0);
     std::unique_ptr<bool[]> landMap(new bool[cells(size)]());
 
-    auto untouched = [&](const std::uint8_t* pixels) {
+    auto untouched = [&](const std::uint8_t* pixels)
+    {
         for (unsigned int y = 0; y < size.y; ++y)
             for (unsigned int x = 0; x < size.x; ++x)
                 if (pixelAt(pixels, size, x, y) != kBlack)
@@ -730,8 +748,8 @@ TEST_F(MapDisplayerWindow, LabelShowsInColouredViewsOnly)
             displayer.updateHeightmapDisplay();
         displayer.updateDisplay();
         const std::uint8_t* pixels = view == 0   ? displayer.getHeightmapPixels()
-                                  : view == 1 ? displayer.getSimpleMapPixels()
-                                              : displayer.getLandMapPixels();
+                                     : view == 1 ? displayer.getSimpleMapPixels()
+                                                 : displayer.getLandMapPixels();
         const sf::Image shown = drawView(displayer, background);
 
         unsigned int labelLeft = kSide;
@@ -838,9 +856,10 @@ TEST(MapDisplayer, MatchesRecordedChecksums)
         const std::uint64_t normalized = fnv1a(displayer.normalizedHeightmap, cells(size) * sizeof(double));
         const std::uint64_t grey = fnv1a(displayer.getHeightmapPixels(), pixelBytes);
         const std::uint64_t land = fnv1a(displayer.getLandMapPixels(), pixelBytes);
-        const auto name = [&] {
-            return "pass " + std::to_string(c.passSize) + ", "
-                + (c.smoothing == SMOOTHING_TYPE_AVERAGE ? "averaged" : "interpolated") + ", heights seed 2024";
+        const auto name = [&]
+        {
+            return "pass " + std::to_string(c.passSize) + ", " +
+                   (c.smoothing == SMOOTHING_TYPE_AVERAGE ? "averaged" : "interpolated") + ", heights seed 2024";
         };
         EXPECT_EQ(normalized, c.normalized) << name();
         EXPECT_EQ(grey, c.grey) << name();

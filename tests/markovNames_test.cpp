@@ -268,11 +268,10 @@ TEST(MarkovNames, KeepsSpacesInsideGroups)
     varno_test::TemporaryDirectory dir;
     const FlatModel model = train(dir.write("names.txt", "Port Sil"), 2);
 
-    const std::vector<Group> groups{
-        Group{" S", 1, Successors{{'i', 1}}}, Group{"Po", 1, Successors{{'r', 1}}},
-        Group{"Si", 1, Successors{{'l', 1}}}, Group{"il", 1, Successors{{kEnd, 1}}},
-        Group{"or", 1, Successors{{'t', 1}}}, Group{"rt", 1, Successors{{' ', 1}}},
-        Group{"t ", 1, Successors{{'S', 1}}}};
+    const std::vector<Group> groups{Group{" S", 1, Successors{{'i', 1}}}, Group{"Po", 1, Successors{{'r', 1}}},
+                                    Group{"Si", 1, Successors{{'l', 1}}}, Group{"il", 1, Successors{{kEnd, 1}}},
+                                    Group{"or", 1, Successors{{'t', 1}}}, Group{"rt", 1, Successors{{' ', 1}}},
+                                    Group{"t ", 1, Successors{{'S', 1}}}};
     EXPECT_EQ(model.groups, groups);
 }
 
@@ -337,17 +336,19 @@ TEST(MarkovNames, ReportsUnreadableFileOnceAndThrows)
     for (const Case& c : cases)
     {
         std::mt19937 mt(1);
-        const std::string errors = varno_test::captureStderr([&] {
-            try
+        const std::string errors = varno_test::captureStderr(
+            [&]
             {
-                MarkovNames names(c.path, 2, &mt);
-                ADD_FAILURE() << c.what << ": no exception";
-            }
-            catch (const std::invalid_argument& error)
-            {
-                EXPECT_STREQ(error.what(), "File couldn't be read") << c.what;
-            }
-        });
+                try
+                {
+                    MarkovNames names(c.path, 2, &mt);
+                    ADD_FAILURE() << c.what << ": no exception";
+                }
+                catch (const std::invalid_argument& error)
+                {
+                    EXPECT_STREQ(error.what(), "File couldn't be read") << c.what;
+                }
+            });
         EXPECT_EQ(errors, kErrorPrefix + c.path + "\n") << c.what;
     }
 }
@@ -361,7 +362,8 @@ TEST(MarkovNames, RefusesGroupSizeBelowOneBeforeReading)
     for (const int groupSize : {0, -1})
     {
         const std::string errors = varno_test::captureStderr(
-            [&] { EXPECT_THROW(MarkovNames(path, groupSize, &mt), std::invalid_argument) << "group size " << groupSize; });
+            [&]
+            { EXPECT_THROW(MarkovNames(path, groupSize, &mt), std::invalid_argument) << "group size " << groupSize; });
         EXPECT_EQ(errors, "") << "group size " << groupSize;
     }
 }
@@ -406,8 +408,8 @@ TEST(MarkovNames, AcceptanceRules)
         {"empty candidate", "", 1.0, false},
         {"empty candidate, large factor", "", 100.0, false},
         {"factor 0", "abcdefgh", 0.0, false},
-        {"179 characters at a small factor", word29 + " " + word29 + " " + word29 + " " + word29 + " " + word29 + " " + word29,
-         0.03, true},
+        {"179 characters at a small factor",
+         word29 + " " + word29 + " " + word29 + " " + word29 + " " + word29 + " " + word29, 0.03, true},
     };
     for (const Case& c : cases)
     {
@@ -563,8 +565,8 @@ TEST(MarkovNames, MatchesSearchWithoutLengthBoundOnNormalFiles)
         }
         // The length bound never came into play.
         EXPECT_LE(longestCandidate, kLongestPassingName);
-        std::cout << "[          ] " << file.first << ": longest candidate " << longestCandidate << ", "
-                  << cappedCalls << " of 2000 calls hit the cap\n";
+        std::cout << "[          ] " << file.first << ": longest candidate " << longestCandidate << ", " << cappedCalls
+                  << " of 2000 calls hit the cap\n";
     }
 }
 
@@ -595,9 +597,8 @@ TEST(MarkovNames, MatchesSearchWithoutLengthBoundUnlessACandidateOutgrowsIt)
         else
         {
             ++affected;
-            ASSERT_TRUE(
-                MarkovNames::isAcceptableName(name, firstLengthFactor(before), kMaxWords, kMaxWordLength) ||
-                name.size() <= 29)
+            ASSERT_TRUE(MarkovNames::isAcceptableName(name, firstLengthFactor(before), kMaxWords, kMaxWordLength) ||
+                        name.size() <= 29)
                 << "call " << call;
         }
     }
@@ -653,8 +654,8 @@ TEST(MarkovNames, NamesFileIsPlainAsciiWithoutDuplicates)
 
 TEST(MarkovNames, TrainsTwentyMegabytesAndStillNames)
 {
-    const char* syllables[] = {"ar", "bel", "cor", "dun", "es", "fal", "gar", "hol", "is", "kel",
-                               "lor", "mor", "nor", "or", "pel", "ros", "sker", "tor", "ul", "var"};
+    const char* syllables[] = {"ar",  "bel", "cor", "dun", "es",  "fal", "gar",  "hol", "is", "kel",
+                               "lor", "mor", "nor", "or",  "pel", "ros", "sker", "tor", "ul", "var"};
     constexpr std::size_t kTarget = 20u * 1024u * 1024u;
     std::mt19937 mt(11);
     std::uniform_int_distribution<int> syllable(0, 19);

@@ -42,17 +42,20 @@ TEST(VarnoSoak, LandViewSessionKeepsMemoryFlat)
         ASSERT_EQ(varno.waitForPicture(isFreshLandView).width, kSide) << "round " << round << ": N shows a new map";
 
         varno.key("c");
-        previous = varno.waitForPicture([](const Picture& picture) { return isLandViewWithLand(picture) && hasLabel(picture); });
+        previous = varno.waitForPicture([](const Picture& picture)
+                                        { return isLandViewWithLand(picture) && hasLabel(picture); });
         ASSERT_EQ(previous.width, kSide) << "round " << round << ": C finishes the map";
 
         varno.key("c");
         ++names;
         ASSERT_TRUE(varno.waitForOutLines(names)) << "round " << round << ": C names an island";
         // Two islands' land views differ at least in their land.
-        ASSERT_EQ(varno.waitForPicture([&](const Picture& picture) {
-                           return isLandViewWithLand(picture) && hasLabel(picture) && picture != previous;
-                       }).width,
-                  kSide)
+        ASSERT_EQ(
+            varno
+                .waitForPicture([&](const Picture& picture)
+                                { return isLandViewWithLand(picture) && hasLabel(picture) && picture != previous; })
+                .width,
+            kSide)
             << "round " << round << ": C shows another finished map";
     }
 

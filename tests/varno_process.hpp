@@ -80,12 +80,16 @@ inline std::vector<std::string> lines(const std::string& text)
 class WorkDir
 {
 public:
-    WorkDir() : path(directory.path())
+    WorkDir() :
+        path(directory.path())
     {
         fs::create_directories(path / "data");
         fs::create_directories(path / "fonts");
     }
-    void withProjectNames() const { fs::copy_file(kSourceDir + "/data/names.txt", path / "data/names.txt"); }
+    void withProjectNames() const
+    {
+        fs::copy_file(kSourceDir + "/data/names.txt", path / "data/names.txt");
+    }
     void withProjectFont() const
     {
         fs::copy_file(kSourceDir + "/fonts/DejaVuSerif.ttf", path / "fonts/DejaVuSerif.ttf");
@@ -113,8 +117,10 @@ std::string describe(const Picture& picture);
 class Varno
 {
 public:
-    explicit Varno(const fs::path& workDir)
-        : outPath(workDir / "stdout.txt"), errPath(workDir / "stderr.txt"), connection(server.displayName())
+    explicit Varno(const fs::path& workDir) :
+        outPath(workDir / "stdout.txt"),
+        errPath(workDir / "stderr.txt"),
+        connection(server.displayName())
     {
         ChildProcess::Options options;
         options.arguments = {kBinary};
@@ -133,7 +139,8 @@ public:
     bool waitForWindow()
     {
         const bool found = waitFor(
-            [&] {
+            [&]
+            {
                 const std::vector<unsigned long> windows = connection.windowsTitled(kWindowTitle);
                 if (windows.size() > 1)
                     throw std::runtime_error(std::to_string(windows.size()) + " windows titled " + kWindowTitle);
@@ -145,7 +152,10 @@ public:
         return found && window != 0;
     }
 
-    void key(const std::string& keys) const { connection.key(window, keys); }
+    void key(const std::string& keys) const
+    {
+        connection.key(window, keys);
+    }
 
     // Shift held over a whole frame before the key goes: the program handles
     // one key press per frame, and Shift's own press would use up the frame.
@@ -157,7 +167,10 @@ public:
         connection.keyUp(window, "shift");
     }
 
-    std::pair<unsigned int, unsigned int> windowSize() const { return connection.windowSize(window); }
+    std::pair<unsigned int, unsigned int> windowSize() const
+    {
+        return connection.windowSize(window);
+    }
 
     // The window's picture; an empty picture when it cannot be read.
     Picture picture() const
@@ -201,12 +214,15 @@ public:
     // The program's state, its standard error and the last picture taken.
     std::string report() const
     {
-        return "the program is " + process->describeState() + "; its standard error: \"" + errText()
-            + "\"; its standard output has " + std::to_string(outLines().size()) + " lines; the last picture: "
-            + describe(lastPicture);
+        return "the program is " + process->describeState() + "; its standard error: \"" + errText() +
+               "\"; its standard output has " + std::to_string(outLines().size()) +
+               " lines; the last picture: " + describe(lastPicture);
     }
 
-    std::vector<std::string> outLines() const { return lines(readFile(outPath)); }
+    std::vector<std::string> outLines() const
+    {
+        return lines(readFile(outPath));
+    }
     // Standard error without the line SFML writes when a driver (Xvfb's among
     // them) cannot switch vertical sync, which SFML sets at window creation.
     std::string errText() const
@@ -260,7 +276,8 @@ private:
         Picture previous = picture();
         Picture found;
         waitFor(
-            [&] {
+            [&]
+            {
                 const Picture current = picture();
                 const bool settled = current.width == kSide && current.height == kSide && current == previous;
                 if (settled && condition(current))
@@ -362,7 +379,10 @@ inline unsigned int flatBlockSide(const Picture& picture)
 // A grey view of a map after the given passes of an island, averaged blocks.
 inline std::function<bool(const Picture&)> greyBlocksOf(unsigned int side)
 {
-    return [side](const Picture& picture) { return allGrey(picture) && flatBlockSide(picture) == side; };
+    return [side](const Picture& picture)
+    {
+        return allGrey(picture) && flatBlockSide(picture) == side;
+    };
 }
 
 // A map just made: four flat blocks at a quarter of the range (three low
@@ -453,8 +473,8 @@ inline unsigned int landBelowLabel(const Picture& picture)
 // A land view with land in it: a finished island (see the README of the tests).
 inline bool isLandViewWithLand(const Picture& picture)
 {
-    return picture.width == kSide && allPixels(picture, kBelowLabel, isLandViewColor)
-        && picture.at(kSide - 1, kSide - 1) == kSea && landBelowLabel(picture) >= kMinimumLand;
+    return picture.width == kSide && allPixels(picture, kBelowLabel, isLandViewColor) &&
+           picture.at(kSide - 1, kSide - 1) == kSea && landBelowLabel(picture) >= kMinimumLand;
 }
 
 inline bool isTerrainView(const Picture& picture, unsigned int fromRow)
@@ -465,14 +485,15 @@ inline bool isTerrainView(const Picture& picture, unsigned int fromRow)
 inline std::string describe(const Picture& picture)
 {
     if (picture.width != kSide || picture.height != kSide)
-        return "none of the window's size (" + std::to_string(picture.width) + " x " + std::to_string(picture.height)
-            + ")";
+        return "none of the window's size (" + std::to_string(picture.width) + " x " + std::to_string(picture.height) +
+               ")";
     std::ostringstream text;
     const sf::Color corner = picture.at(kSide - 1, kSide - 1);
     const sf::Color centre = picture.at(kSide / 2, kSide / 2);
-    text << (allGrey(picture) ? "grey" : isTerrainView(picture, kBelowLabel) ? "terrain colours"
-                                       : allPixels(picture, kBelowLabel, isLandViewColor) ? "land and sea"
-                                                                                           : "mixed colours")
+    text << (allGrey(picture)                                   ? "grey"
+             : isTerrainView(picture, kBelowLabel)              ? "terrain colours"
+             : allPixels(picture, kBelowLabel, isLandViewColor) ? "land and sea"
+                                                                : "mixed colours")
          << ", flat blocks of " << flatBlockSide(picture) << ", " << distinctGreys(picture) << " grey levels, "
          << landBelowLabel(picture) << " pixels not sea below the label, " << blackInLabelBox(picture).blackPixels
          << " black in the label box, centre (" << int(centre.r) << ", " << int(centre.g) << ", " << int(centre.b)

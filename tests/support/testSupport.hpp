@@ -36,7 +36,10 @@ public:
     TemporaryDirectory(const TemporaryDirectory&) = delete;
     TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
 
-    const std::filesystem::path& path() const { return directory; }
+    const std::filesystem::path& path() const
+    {
+        return directory;
+    }
     // Writes the file (relative to the directory) and returns its full path.
     std::string write(const std::string& relative, const std::string& content) const;
 

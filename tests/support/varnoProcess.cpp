@@ -44,11 +44,20 @@ const char* const kScreen = "1280x1280x24";
 class Descriptor
 {
 public:
-    explicit Descriptor(int fd = -1) : fd(fd) {}
-    ~Descriptor() { reset(); }
+    explicit Descriptor(int fd = -1) :
+        fd(fd)
+    {
+    }
+    ~Descriptor()
+    {
+        reset();
+    }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd; }
+    int get() const
+    {
+        return fd;
+    }
     void reset(int other = -1)
     {
         if (fd >= 0)
@@ -92,8 +101,9 @@ int openForChild(const fs::path& path, int flags)
     return open(path.empty() ? "/dev/null" : path.c_str(), flags | O_CLOEXEC, 0644);
 }
 
-const char* const kChildSteps[] = {"setpgid", "prctl(PR_SET_PDEATHSIG)", "parent gone", "chdir",
-                                   "open standard output", "open standard error", "dup2", "exec"};
+const char* const kChildSteps[] = {
+    "setpgid", "prctl(PR_SET_PDEATHSIG)", "parent gone", "chdir", "open standard output", "open standard error", "dup2",
+    "exec"};
 } // namespace
 
 ChildProcess::ChildProcess(const Options& options)
@@ -257,8 +267,9 @@ XServer::XServer()
     Descriptor displayWrite;
     makePipe(displayRead, displayWrite);
     ChildProcess::Options options;
-    options.arguments = {"/usr/bin/Xvfb", "-displayfd", std::to_string(kPassedDescriptor), "-screen", "0", kScreen,
-                         "-noreset", "-nolisten", "tcp"};
+    options.arguments = {"/usr/bin/Xvfb", "-displayfd", std::to_string(kPassedDescriptor),
+                         "-screen",       "0",          kScreen,
+                         "-noreset",      "-nolisten",  "tcp"};
     options.standardError = logPath;
     options.inheritedDescriptor = displayWrite.get();
     process = std::make_unique<ChildProcess>(options);
@@ -269,7 +280,8 @@ XServer::XServer()
     const auto deadline = std::chrono::steady_clock::now() + kServerStartTimeout;
     while (number.empty() || number.back() != '\n')
     {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         pollfd wait = {displayRead.get(), POLLIN, 0};
         const int ready = left.count() > 0 ? poll(&wait, 1, static_cast<int>(left.count())) : 0;
         if (ready < 0 && errno == EINTR)
@@ -283,8 +295,8 @@ XServer::XServer()
         if (got <= 0)
         {
             const bool ended = process->hasExited();
-            const std::string how = ended ? "exited with status " + std::to_string(process->exitCode())
-                                          : "gave no display in time";
+            const std::string how =
+                ended ? "exited with status " + std::to_string(process->exitCode()) : "gave no display in time";
             throw std::runtime_error("Xvfb " + how + "; its standard error:\n" + readFile(logPath));
         }
         number.append(buffer, static_cast<std::size_t>(got));
@@ -339,7 +351,8 @@ struct XConnection::Handles
     xdo_t* xdo = nullptr;
 };
 
-XConnection::XConnection(const std::string& displayName) : handles(std::make_unique<Handles>())
+XConnection::XConnection(const std::string& displayName) :
+    handles(std::make_unique<Handles>())
 {
     XSetErrorHandler(ignoreXError);
     handles->display = XOpenDisplay(displayName.c_str());

@@ -29,12 +29,18 @@ struct Picture
     unsigned int height = 0;
     std::vector<sf::Color> pixels;
 
-    sf::Color at(unsigned int x, unsigned int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+    sf::Color at(unsigned int x, unsigned int y) const
+    {
+        return pixels[static_cast<std::size_t>(y) * width + x];
+    }
     bool operator==(const Picture& other) const
     {
         return width == other.width && height == other.height && pixels == other.pixels;
     }
-    bool operator!=(const Picture& other) const { return !(*this == other); }
+    bool operator!=(const Picture& other) const
+    {
+        return !(*this == other);
+    }
 };
 
 // A child process in a process group of its own, killed with the group when
@@ -44,12 +50,12 @@ class ChildProcess
 public:
     struct Options
     {
-        std::vector<std::string> arguments;          // program first
-        std::vector<std::string> extraEnvironment;   // NAME=value, added to the test's own
-        std::filesystem::path workingDirectory;      // empty: the test's own
-        std::filesystem::path standardOutput;        // empty: /dev/null
-        std::filesystem::path standardError;         // empty: /dev/null
-        int inheritedDescriptor = -1;                // passed on as descriptor 3 when set
+        std::vector<std::string> arguments;        // program first
+        std::vector<std::string> extraEnvironment; // NAME=value, added to the test's own
+        std::filesystem::path workingDirectory;    // empty: the test's own
+        std::filesystem::path standardOutput;      // empty: /dev/null
+        std::filesystem::path standardError;       // empty: /dev/null
+        int inheritedDescriptor = -1;              // passed on as descriptor 3 when set
     };
 
     explicit ChildProcess(const Options& options);
@@ -57,7 +63,10 @@ public:
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
-    pid_t pid() const { return processId; }
+    pid_t pid() const
+    {
+        return processId;
+    }
     // Whether the child has ended; collects its status when it has.
     bool hasExited();
     // The exit code, or -1 when the child ended by a signal.
@@ -85,7 +94,10 @@ public:
     XServer& operator=(const XServer&) = delete;
 
     // ":N", for DISPLAY.
-    const std::string& displayName() const { return name; }
+    const std::string& displayName() const
+    {
+        return name;
+    }
 
 private:
     std::filesystem::path logPath;
