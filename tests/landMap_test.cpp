@@ -1,5 +1,7 @@
 #include "landMap.hpp"
 
+#include "support/testSupport.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -358,13 +360,23 @@ const ShapeCase kShapes[] = {
 // FNV-1a over the land map, one byte per cell.
 std::uint64_t checksum(const std::vector<bool>& land)
 {
-    std::uint64_t hash = 14695981039346656037ULL;
-    for (const bool cell : land)
-    {
-        hash ^= cell ? 1U : 0U;
-        hash *= 1099511628211ULL;
-    }
-    return hash;
+    const std::vector<std::uint8_t> bytes(land.begin(), land.end());
+    return varno_test::fnv1a(bytes.data(), bytes.size());
+}
+
+// Equal land maps, or the first cell in row order where they differ.
+testing::AssertionResult sameLand(const std::vector<bool>& actual, const std::vector<bool>& expected,
+                                  unsigned int width)
+{
+    if (actual.size() != expected.size())
+        return testing::AssertionFailure() << actual.size() << " cells, expected " << expected.size();
+    const auto differs = std::mismatch(actual.begin(), actual.end(), expected.begin());
+    if (differs.first == actual.end())
+        return testing::AssertionSuccess();
+    const auto index = static_cast<std::size_t>(differs.first - actual.begin());
+    return testing::AssertionFailure() << "first differing cell (" << index % width << ", " << index / width
+                                       << "): " << (*differs.first ? "land" : "sea") << ", expected "
+                                       << (*differs.second ? "land" : "sea");
 }
 } // namespace
 
@@ -378,7 +390,7 @@ TEST(LandMapGenerator, MatchesBreadthFirstFloodOnRandomShapes)
             const Heightmap map = shape.make(mt);
             LandMapGenerator generator;
             generator.setWaterLevel(kWaterLevel);
-            ASSERT_EQ(classify(generator, map, true), floodFromBorder(map, kWaterLevel))
+            ASSERT_TRUE(sameLand(classify(generator, map, true), floodFromBorder(map, kWaterLevel), map.width))
                 << shape.name << ", seed " << seed << ", " << map.width << " x " << map.height;
         }
     }
@@ -403,7 +415,7 @@ TEST(LandMapGenerator, ReachesOneCellInletAtEveryOffsetAndSide)
             const Heightmap turned = oriented(map, orientation & 1, orientation & 2, orientation & 4);
             LandMapGenerator generator;
             generator.setWaterLevel(kWaterLevel);
-            ASSERT_EQ(classify(generator, turned, true), floodFromBorder(turned, kWaterLevel))
+            ASSERT_TRUE(sameLand(classify(generator, turned, true), floodFromBorder(turned, kWaterLevel), turned.width))
                 << "wall at " << wallX << ", orientation " << orientation;
         }
     }
@@ -415,9 +427,11 @@ TEST(LandMapGenerator, HighBorderGivesAllLandAndLowMapGivesAllSea)
     LandMapGenerator generator;
     generator.setWaterLevel(kWaterLevel);
     const Heightmap enclosed = highBorder(mt);
-    EXPECT_EQ(classify(generator, enclosed, true), std::vector<bool>(enclosed.cells.size(), true));
+    EXPECT_TRUE(
+        sameLand(classify(generator, enclosed, true), std::vector<bool>(enclosed.cells.size(), true), enclosed.width));
     const Heightmap flooded = allLow(mt);
-    EXPECT_EQ(classify(generator, flooded, true), std::vector<bool>(flooded.cells.size(), false));
+    EXPECT_TRUE(
+        sameLand(classify(generator, flooded, true), std::vector<bool>(flooded.cells.size(), false), flooded.width));
 }
 
 TEST(LandMapGenerator, KeepsLandMapsOfFixedSeeds)
@@ -465,22 +479,26 @@ TEST(LandMapGenerator, FreshArrayOnOverwriteReuseOtherwise)
     // Overwrite: a new array each time; the one before it keeps its contents.
     bool* b = generator.generateLandMap(heights2.data(), second.width, second.height, true);
     EXPECT_NE(b, a);
-    EXPECT_EQ(std::vector<bool>(a, a + first.cells.size()), floodFromBorder(first, kWaterLevel));
-    EXPECT_EQ(std::vector<bool>(b, b + second.cells.size()), floodFromBorder(second, kWaterLevel));
+    EXPECT_TRUE(
+        sameLand(std::vector<bool>(a, a + first.cells.size()), floodFromBorder(first, kWaterLevel), first.width));
+    EXPECT_TRUE(
+        sameLand(std::vector<bool>(b, b + second.cells.size()), floodFromBorder(second, kWaterLevel), second.width));
     bool* c = generator.generateLandMap(heights1.data(), first.width, first.height, true);
     EXPECT_NE(c, b);
-    EXPECT_EQ(std::vector<bool>(b, b + second.cells.size()), floodFromBorder(second, kWaterLevel));
+    EXPECT_TRUE(
+        sameLand(std::vector<bool>(b, b + second.cells.size()), floodFromBorder(second, kWaterLevel), second.width));
 
     // Reuse: the same array, rewritten.
     bool* d = generator.generateLandMap(heights2.data(), second.width, second.height, false);
     EXPECT_EQ(d, c);
-    EXPECT_EQ(std::vector<bool>(d, d + second.cells.size()), floodFromBorder(second, kWaterLevel));
+    EXPECT_TRUE(
+        sameLand(std::vector<bool>(d, d + second.cells.size()), floodFromBorder(second, kWaterLevel), second.width));
 
     // setWaterLevel forces a fresh array and the new level applies.
     generator.setWaterLevel(kHigh);
     bool* e = generator.generateLandMap(heights2.data(), second.width, second.height, false);
     EXPECT_NE(e, d);
-    EXPECT_EQ(std::vector<bool>(e, e + second.cells.size()), floodFromBorder(second, kHigh));
+    EXPECT_TRUE(sameLand(std::vector<bool>(e, e + second.cells.size()), floodFromBorder(second, kHigh), second.width));
     EXPECT_EQ(generator.landMap, e);
 }
 
@@ -498,7 +516,8 @@ TEST(LandMapGenerator, ReuseWithOtherShapeGetsArrayOfThatShape)
         Heightmap map(w, h, kLow);
         for (double& cell : map.cells)
             cell = chance(mt, 60) ? kLow : kHigh;
-        EXPECT_EQ(classify(generator, map, false), floodFromBorder(map, kWaterLevel)) << w << " x " << h;
+        EXPECT_TRUE(sameLand(classify(generator, map, false), floodFromBorder(map, kWaterLevel), map.width))
+            << w << " x " << h;
     }
 }
 
