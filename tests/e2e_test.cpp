@@ -144,7 +144,10 @@ TEST_F(VarnoSession, ColouredViewsCarryTheLabel)
 {
     // Every name begins with J, the capital that reaches furthest left of
     // the label's origin, so the check of the label's left edge is sharp.
-    work.write("data/names.txt", "Jura\nJersey\nJava\nJan Mayen\nJolo\nJeju\n");
+    // No final line feed: that would add an empty name, which a call whose
+    // length factor no name here can meet (below 5/9, 1.3 % of calls) may
+    // return after its last candidate, leaving no label.
+    work.write("data/names.txt", "Jura\nJersey\nJava\nJan Mayen\nJolo\nJeju");
     work.withProjectFont();
     start();
 

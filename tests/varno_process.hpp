@@ -188,7 +188,10 @@ public:
     {
         const Picture found = findPicture(condition, timeout);
         if (found.width == 0)
-            ADD_FAILURE() << "no such picture in " << timeout.count() << " ms; " << report();
+            ADD_FAILURE() << "no such picture "
+                          << (process->hasExited() ? std::string("before the program ended")
+                                                   : "in " + std::to_string(timeout.count()) + " ms")
+                          << "; " << report();
         return found;
     }
 
@@ -198,7 +201,7 @@ public:
     Picture pressUntil(const std::string& keys, const std::function<bool(const Picture&)>& condition) const
     {
         const auto deadline = std::chrono::steady_clock::now() + kCommandTimeout;
-        while (std::chrono::steady_clock::now() < deadline)
+        while (std::chrono::steady_clock::now() < deadline && !process->hasExited())
         {
             key(keys);
             const Picture found = findPicture(condition, kResendTime);
@@ -236,7 +239,9 @@ public:
 
     bool waitForOutLines(std::size_t count) const
     {
-        if (waitFor([&] { return outLines().size() >= count; }, kCommandTimeout))
+        // A program that has ended writes nothing more: stop waiting then.
+        waitFor([&] { return outLines().size() >= count || process->hasExited(); }, kCommandTimeout);
+        if (outLines().size() >= count)
             return true;
         ADD_FAILURE() << "fewer than " << count << " lines of output; " << report();
         return false;
@@ -283,7 +288,8 @@ private:
                 if (settled && condition(current))
                     found = current;
                 previous = current;
-                return found.width != 0;
+                // A program that has ended draws nothing more.
+                return found.width != 0 || process->hasExited();
             },
             timeout);
         lastPicture = previous;
