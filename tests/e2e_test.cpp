@@ -84,12 +84,12 @@ TEST_F(VarnoSession, OpensBlackNamedWindowAndDrivesTheGreyView)
         << "after keypad 1, I shows the same interpolated terrain view";
 
     varno->key("3");
-    const auto isLandViewWithLabel = [&](const Picture& picture)
+    const auto isLandAndSeaWithLabel = [&](const Picture& picture)
     {
         return picture.width == kSide && allPixels(picture, kBelowLabel, isLandViewColor) &&
                picture.at(kSide - 1, kSide - 1) == kSea && hasLabel(picture) && picture != terrainInterpolated;
     };
-    ASSERT_EQ(varno->waitForPicture(isLandViewWithLabel).width, kSide) << "3 shows land and sea under the label";
+    ASSERT_EQ(varno->waitForPicture(isLandAndSeaWithLabel).width, kSide) << "3 shows land and sea under the label";
 
     varno->key("1");
     ASSERT_EQ(varno->waitForPicture(allGrey).width, kSide) << "1 shows the grey view";
@@ -160,10 +160,6 @@ TEST_F(VarnoSession, ColouredViewsCarryTheLabel)
     expectLabel(terrain);
 
     varno->key("3");
-    const auto isLandViewWithLabel = [](const Picture& picture)
-    {
-        return isLandViewWithLand(picture) && hasLabel(picture);
-    };
     const Picture land = varno->waitForPicture(isLandViewWithLabel);
     ASSERT_EQ(land.width, kSide) << "3 shows the island's land under the label";
     for (const auto& corner :
@@ -174,10 +170,6 @@ TEST_F(VarnoSession, ColouredViewsCarryTheLabel)
     // The land view follows every refresh: a new map is all sea, and
     // finishing it brings land.
     varno->key("n");
-    const auto isFreshLandView = [](const Picture& picture)
-    {
-        return picture.width == kSide && landBelowLabel(picture) == 0 && hasLabel(picture);
-    };
     ASSERT_EQ(varno->waitForPicture(isFreshLandView).width, kSide) << "N shows a fresh map, all sea";
     EXPECT_EQ(varno->outLines().size(), 2u);
     varno->key("f");

@@ -378,6 +378,12 @@ testing::AssertionResult sameLand(const std::vector<bool>& actual, const std::ve
                                        << "): " << (*differs.first ? "land" : "sea") << ", expected "
                                        << (*differs.second ? "land" : "sea");
 }
+
+// The array returned for the map holds its breadth-first flood.
+testing::AssertionResult holdsFlood(const bool* land, const Heightmap& map, double waterLevel)
+{
+    return sameLand(std::vector<bool>(land, land + map.cells.size()), floodFromBorder(map, waterLevel), map.width);
+}
 } // namespace
 
 TEST(LandMapGenerator, MatchesBreadthFirstFloodOnRandomShapes)
@@ -479,26 +485,22 @@ TEST(LandMapGenerator, FreshArrayOnOverwriteReuseOtherwise)
     // Overwrite: a new array each time; the one before it keeps its contents.
     bool* b = generator.generateLandMap(heights2.data(), second.width, second.height, true);
     EXPECT_NE(b, a);
-    EXPECT_TRUE(
-        sameLand(std::vector<bool>(a, a + first.cells.size()), floodFromBorder(first, kWaterLevel), first.width));
-    EXPECT_TRUE(
-        sameLand(std::vector<bool>(b, b + second.cells.size()), floodFromBorder(second, kWaterLevel), second.width));
+    EXPECT_TRUE(holdsFlood(a, first, kWaterLevel));
+    EXPECT_TRUE(holdsFlood(b, second, kWaterLevel));
     bool* c = generator.generateLandMap(heights1.data(), first.width, first.height, true);
     EXPECT_NE(c, b);
-    EXPECT_TRUE(
-        sameLand(std::vector<bool>(b, b + second.cells.size()), floodFromBorder(second, kWaterLevel), second.width));
+    EXPECT_TRUE(holdsFlood(b, second, kWaterLevel));
 
     // Reuse: the same array, rewritten.
     bool* d = generator.generateLandMap(heights2.data(), second.width, second.height, false);
     EXPECT_EQ(d, c);
-    EXPECT_TRUE(
-        sameLand(std::vector<bool>(d, d + second.cells.size()), floodFromBorder(second, kWaterLevel), second.width));
+    EXPECT_TRUE(holdsFlood(d, second, kWaterLevel));
 
     // setWaterLevel forces a fresh array and the new level applies.
     generator.setWaterLevel(kHigh);
     bool* e = generator.generateLandMap(heights2.data(), second.width, second.height, false);
     EXPECT_NE(e, d);
-    EXPECT_TRUE(sameLand(std::vector<bool>(e, e + second.cells.size()), floodFromBorder(second, kHigh), second.width));
+    EXPECT_TRUE(holdsFlood(e, second, kHigh));
     EXPECT_EQ(generator.landMap, e);
 }
 

@@ -856,15 +856,13 @@ TEST(MapDisplayer, MatchesRecordedChecksums)
         const std::uint64_t normalized = fnv1a(displayer.normalizedHeightmap, cells(size) * sizeof(double));
         const std::uint64_t grey = fnv1a(displayer.getHeightmapPixels(), pixelBytes);
         const std::uint64_t land = fnv1a(displayer.getLandMapPixels(), pixelBytes);
-        const auto name = [&]
-        {
-            return "pass " + std::to_string(c.passSize) + ", " +
-                   (c.smoothing == SMOOTHING_TYPE_AVERAGE ? "averaged" : "interpolated") + ", heights seed 2024";
-        };
-        EXPECT_EQ(normalized, c.normalized) << name();
-        EXPECT_EQ(grey, c.grey) << name();
-        EXPECT_EQ(simple, c.simple) << name();
-        EXPECT_EQ(land, c.land) << name();
+        const std::string name = "pass " + std::to_string(c.passSize) + ", " +
+                                 (c.smoothing == SMOOTHING_TYPE_AVERAGE ? "averaged" : "interpolated") +
+                                 ", heights seed 2024";
+        EXPECT_EQ(normalized, c.normalized) << name;
+        EXPECT_EQ(grey, c.grey) << name;
+        EXPECT_EQ(simple, c.simple) << name;
+        EXPECT_EQ(land, c.land) << name;
     }
 }
 

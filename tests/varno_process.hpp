@@ -96,10 +96,7 @@ public:
     }
     void write(const std::string& relative, const std::string& content) const
     {
-        std::ofstream out(path / relative, std::ios::binary);
-        out << content;
-        if (!out.flush())
-            throw std::runtime_error("cannot write " + (path / relative).string());
+        directory.write(relative, content);
     }
 
 private:
@@ -483,6 +480,18 @@ inline bool isLandViewWithLand(const Picture& picture)
            picture.at(kSide - 1, kSide - 1) == kSea && landBelowLabel(picture) >= kMinimumLand;
 }
 
+// The land view of a finished island under its label.
+inline bool isLandViewWithLabel(const Picture& picture)
+{
+    return isLandViewWithLand(picture) && hasLabel(picture);
+}
+
+// The land view of a map just made: all sea, under the label.
+inline bool isFreshLandView(const Picture& picture)
+{
+    return picture.width == kSide && landBelowLabel(picture) == 0 && hasLabel(picture);
+}
+
 inline bool isTerrainView(const Picture& picture, unsigned int fromRow)
 {
     return picture.width == kSide && allPixels(picture, fromRow, isTerrainColor);
@@ -502,13 +511,15 @@ inline std::string describe(const Picture& picture)
                                                                 : "mixed colours")
          << ", flat blocks of " << flatBlockSide(picture) << ", " << distinctGreys(picture) << " grey levels, "
          << landBelowLabel(picture) << " pixels not sea below the label, " << blackInLabelBox(picture).blackPixels
-         << " black in the label box, centre (" << int(centre.r) << ", " << int(centre.g) << ", " << int(centre.b)
-         << "), last corner (" << int(corner.r) << ", " << int(corner.g) << ", " << int(corner.b) << ")";
+         << " black in the label box, centre ";
+    sf::PrintTo(centre, &text);
+    text << ", last corner ";
+    sf::PrintTo(corner, &text);
     return text.str();
 }
 
-// One program in one X server, with the project's files unless a test
-// changes them before start.
+// One program in one X server. Its working directory starts empty: each test
+// puts in the project's files, or files of its own, before start.
 class VarnoSession : public ::testing::Test
 {
 protected:

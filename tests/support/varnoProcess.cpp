@@ -12,6 +12,7 @@ extern "C"
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <iterator>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/prctl.h>
@@ -101,9 +102,22 @@ int openForChild(const fs::path& path, int flags)
     return open(path.empty() ? "/dev/null" : path.c_str(), flags | O_CLOEXEC, 0644);
 }
 
+// The child's steps that can fail, reported by index into kChildSteps.
+enum ChildStep
+{
+    kSetProcessGroup,
+    kSetDeathSignal,
+    kCheckParent,
+    kChangeDirectory,
+    kOpenStandardOutput,
+    kOpenStandardError,
+    kDuplicateDescriptors,
+    kExecute
+};
 const char* const kChildSteps[] = {
     "setpgid", "prctl(PR_SET_PDEATHSIG)", "parent gone", "chdir", "open standard output", "open standard error", "dup2",
     "exec"};
+static_assert(std::size(kChildSteps) == kExecute + 1, "a name for every step");
 } // namespace
 
 ChildProcess::ChildProcess(const Options& options)
@@ -148,27 +162,27 @@ ChildProcess::ChildProcess(const Options& options)
     {
         const int report = reportWrite.get();
         if (setpgid(0, 0) != 0)
-            failInChild(report, 0);
+            failInChild(report, kSetProcessGroup);
         if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0)
-            failInChild(report, 1);
+            failInChild(report, kSetDeathSignal);
         // The parent may have died before the death signal was set.
         if (getppid() != parent)
-            failInChild(report, 2);
+            failInChild(report, kCheckParent);
         if (!directory.empty() && chdir(directory.c_str()) != 0)
-            failInChild(report, 3);
+            failInChild(report, kChangeDirectory);
         const int out = openForChild(options.standardOutput, O_WRONLY | O_CREAT | O_TRUNC);
         if (out < 0)
-            failInChild(report, 4);
+            failInChild(report, kOpenStandardOutput);
         const int err = openForChild(options.standardError, O_WRONLY | O_CREAT | O_TRUNC);
         if (err < 0)
-            failInChild(report, 5);
+            failInChild(report, kOpenStandardError);
         const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
         if (in < 0 || dup2(in, STDIN_FILENO) < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(err, STDERR_FILENO) < 0)
-            failInChild(report, 6);
+            failInChild(report, kDuplicateDescriptors);
         if (options.inheritedDescriptor >= 0 && dup2(options.inheritedDescriptor, kPassedDescriptor) < 0)
-            failInChild(report, 6);
+            failInChild(report, kDuplicateDescriptors);
         execve(arguments[0], arguments.data(), environment.data());
-        failInChild(report, 7);
+        failInChild(report, kExecute);
     }
 
     processId = child;
@@ -333,6 +347,17 @@ int ignoreXError(Display*, XErrorEvent*)
     return 0;
 }
 
+// xdotool's senders of a whole press, a press alone and a release alone.
+using KeySender = int (*)(const xdo_t*, Window, const char*, useconds_t);
+
+void sendKeys(KeySender send, const char* sender, xdo_t* xdo, Display* display, unsigned long window,
+              const std::string& keys)
+{
+    if (send(xdo, window, keys.c_str(), 0) != XDO_SUCCESS)
+        throw std::runtime_error(std::string(sender) + " failed for " + keys);
+    XSync(display, False);
+}
+
 int channelShift(unsigned long mask)
 {
     int shift = 0;
@@ -394,23 +419,19 @@ std::vector<unsigned long> XConnection::windowsTitled(const std::string& title) 
 
 void XConnection::key(unsigned long window, const std::string& keys) const
 {
-    if (xdo_send_keysequence_window(handles->xdo, window, keys.c_str(), 0) != XDO_SUCCESS)
-        throw std::runtime_error("xdo_send_keysequence_window failed for " + keys);
-    XSync(handles->display, False);
+    sendKeys(xdo_send_keysequence_window, "xdo_send_keysequence_window", handles->xdo, handles->display, window, keys);
 }
 
 void XConnection::keyDown(unsigned long window, const std::string& keys) const
 {
-    if (xdo_send_keysequence_window_down(handles->xdo, window, keys.c_str(), 0) != XDO_SUCCESS)
-        throw std::runtime_error("xdo_send_keysequence_window_down failed for " + keys);
-    XSync(handles->display, False);
+    sendKeys(xdo_send_keysequence_window_down, "xdo_send_keysequence_window_down", handles->xdo, handles->display,
+             window, keys);
 }
 
 void XConnection::keyUp(unsigned long window, const std::string& keys) const
 {
-    if (xdo_send_keysequence_window_up(handles->xdo, window, keys.c_str(), 0) != XDO_SUCCESS)
-        throw std::runtime_error("xdo_send_keysequence_window_up failed for " + keys);
-    XSync(handles->display, False);
+    sendKeys(xdo_send_keysequence_window_up, "xdo_send_keysequence_window_up", handles->xdo, handles->display, window,
+             keys);
 }
 
 std::pair<unsigned int, unsigned int> XConnection::windowSize(unsigned long window) const
