@@ -454,7 +454,8 @@ TEST(LandMapGenerator, HighBorderGivesAllLandAndLowMapGivesAllSea)
 
 TEST(LandMapGenerator, KeepsLandMapsOfFixedSeeds)
 {
-    // Pinned from the plain sweep implementation, before any speed work.
+    // Pinned from the plain sweep implementation, before any speed work. The
+    // fields come from integer draws alone, so they are the same everywhere.
     struct Golden
     {
         unsigned int width;
