@@ -464,6 +464,10 @@ TEST(HeightmapGenerator, FinishedIslandFromSeed12345IsPinned)
 {
     // Recorded from the first, plainly written generator. Any faster version
     // must put the same deviates into the same cells in the same order.
+    // The deviates go through log, whose glibc variants with and without FMA
+    // differ in the last bit about once in 10,000 calls. This seed's map is the
+    // same under both (its 46 differing deviates round away in their cells), on
+    // x86-64 with and without glibc.cpu.hwcaps=-FMA, arm64 and armhf alike.
     std::mt19937 engine(12345);
     HeightmapGenerator generator(&engine);
     generator.createNewMap(settingsFor(MAPTYPE_ISLAND));

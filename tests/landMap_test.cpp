@@ -62,13 +62,25 @@ void recordRelease(void* block)
 // the calls from its own objects, the generator's among them, arrive here and
 // go on to the real operators: the global operators stay the library's (or
 // AddressSanitizer's, with all its checks), only the calls are observed.
-extern "C" void* __real__Znam(std::size_t bytes);
-extern "C" void __real__ZdaPv(void* block) noexcept;
-extern "C" void __real__ZdaPvm(void* block, std::size_t bytes) noexcept;
+//
+// The linker's names of new[] and of the sized delete[] spell the type of
+// std::size_t: unsigned long (m) on 64-bit Linux, unsigned int (j) on 32-bit
+// targets such as armhf.
+#if SIZE_MAX > UINT32_MAX
+#define VARNO_ARRAY_NEW(prefix) prefix##_Znam
+#define VARNO_SIZED_ARRAY_DELETE(prefix) prefix##_ZdaPvm
+#else
+#define VARNO_ARRAY_NEW(prefix) prefix##_Znaj
+#define VARNO_SIZED_ARRAY_DELETE(prefix) prefix##_ZdaPvj
+#endif
 
-extern "C" void* __wrap__Znam(std::size_t bytes)
+extern "C" void* VARNO_ARRAY_NEW(__real_)(std::size_t bytes);
+extern "C" void __real__ZdaPv(void* block) noexcept;
+extern "C" void VARNO_SIZED_ARRAY_DELETE(__real_)(void* block, std::size_t bytes) noexcept;
+
+extern "C" void* VARNO_ARRAY_NEW(__wrap_)(std::size_t bytes)
 {
-    void* block = __real__Znam(bytes);
+    void* block = VARNO_ARRAY_NEW(__real_)(bytes);
     recordAllocation(block, bytes);
     return block;
 }
@@ -79,10 +91,10 @@ extern "C" void __wrap__ZdaPv(void* block) noexcept
     __real__ZdaPv(block);
 }
 
-extern "C" void __wrap__ZdaPvm(void* block, std::size_t bytes) noexcept
+extern "C" void VARNO_SIZED_ARRAY_DELETE(__wrap_)(void* block, std::size_t bytes) noexcept
 {
     recordRelease(block);
-    __real__ZdaPvm(block, bytes);
+    VARNO_SIZED_ARRAY_DELETE(__real_)(block, bytes);
 }
 
 namespace
@@ -442,7 +454,8 @@ TEST(LandMapGenerator, HighBorderGivesAllLandAndLowMapGivesAllSea)
 
 TEST(LandMapGenerator, KeepsLandMapsOfFixedSeeds)
 {
-    // Pinned from the plain sweep implementation, before any speed work.
+    // Pinned from the plain sweep implementation, before any speed work. The
+    // fields come from integer draws alone, so they are the same everywhere.
     struct Golden
     {
         unsigned int width;

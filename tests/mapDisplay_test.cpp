@@ -810,7 +810,8 @@ TEST_F(MapDisplayerWindow, LabelShowsInColouredViewsOnly)
 
 // Checksums of the normalised map and of the three images for fixed seeded
 // heights, recorded from the first working version. Any change to how a
-// value or pixel comes out shows here.
+// value or pixel comes out shows here. The heights come from integer draws and
+// the four basic operations alone, so they are the same on every platform.
 TEST(MapDisplayer, MatchesRecordedChecksums)
 {
     const sf::Vector2u size(1025, 1025);

@@ -120,7 +120,12 @@ public:
         connection(server.displayName())
     {
         ChildProcess::Options options;
+#ifdef VARNO_PROGRAM_LAUNCHER
+        // Built for another architecture: the program runs under its emulator.
+        options.arguments = {VARNO_PROGRAM_LAUNCHER, kBinary};
+#else
         options.arguments = {kBinary};
+#endif
         options.extraEnvironment = {"DISPLAY=" + server.displayName()};
 #ifdef VARNO_PROGRAM_PRELOAD
         options.extraEnvironment.push_back(std::string("LD_PRELOAD=") + VARNO_PROGRAM_PRELOAD);
