@@ -132,17 +132,6 @@ inline sf::Text makeText()
     return sf::Text();
 #endif
 }
-
-inline sf::Image makeImage(sf::Vector2u size, sf::Color color)
-{
-#if SFML_VERSION_MAJOR >= 3
-    return sf::Image(size, color);
-#else
-    sf::Image image;
-    image.create(size.x, size.y, color);
-    return image;
-#endif
-}
 } // namespace sfmlCompat
 
 #endif // VARNO_SFMLCOMPAT_HPP
