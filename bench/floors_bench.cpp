@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -58,19 +59,21 @@ void BM_Floor_Stream(benchmark::State& state)
 }
 BENCHMARK(BM_Floor_Stream)->Unit(benchmark::kMillisecond);
 
-// One upload of a whole 1025 x 1025 image into a texture of that size.
+// One upload of a whole 1025 x 1025 RGBA buffer into a texture of that size,
+// the call each refresh of the displayer ends with.
 void BM_Floor_Upload(benchmark::State& state)
 {
-    const sf::Image image = sfmlCompat::makeImage({kSide, kSide}, sf::Color(10, 20, 30));
+    // What the pixels hold does not change what the upload costs.
+    const std::vector<std::uint8_t> pixels(static_cast<std::size_t>(kCells) * kBytesPerPixel);
     sf::Texture texture;
-    if (!texture.loadFromImage(image))
+    if (!sfmlCompat::createTexture(texture, sf::Vector2u(kSide, kSide)))
     {
         state.SkipWithError("no texture of the map's size");
         return;
     }
     for (auto _ : state)
     {
-        texture.update(image);
+        texture.update(pixels.data());
         benchmark::ClobberMemory();
     }
 }

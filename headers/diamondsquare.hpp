@@ -58,7 +58,10 @@ public:
     // Rescales the generator's own array to [0, 1]; a flat map becomes all 0.
     void normalizeMap();
 
+    // The running pass sequence; the frontend reads its passSize for the
+    // display's block smoothing.
     PassSettings currentPassSettings{nullptr, 1.0, 0, 0};
+    // The heightmap of the last createNewMap, row-major; the displayer reads it.
     double* map{nullptr};
 
 private:
@@ -70,8 +73,12 @@ private:
     double drand();
     static void fillSidesWith(double* map, double cornerValue, int size);
 
+    // The settings of the last createNewMap; every pass reads its h.
     DiamondSquareMapSettings currentMapSettings{0, 0.0, MAPTYPE_LAND, true};
+    // Records that createNewMap has run; nothing reads it (the contract above
+    // makes createNewMap come first instead).
     bool mapInitialized{false};
+    // Makes the first createNewMap allocate whatever overwriteOldMap says.
     bool firstMap{true};
     std::mt19937* mt;
     std::unique_ptr<std::normal_distribution<double>> stdDist;

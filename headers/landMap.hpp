@@ -23,11 +23,13 @@ public:
     // Stores the level and makes the next generateLandMap allocate afresh.
     void setWaterLevel(double waterLevel);
 
-    // overwriteOldMap true: the result goes into a fresh array.
-    // False: the previous array is rewritten (reallocated if the size differs).
+    // overwriteOldMap true: the result goes into a fresh array (the opposite
+    // of the flag's sense in DiamondSquareMapSettings). False: the previous
+    // array is rewritten (reallocated if the size differs).
     // heightmap holds width x height cells, row-major.
     bool* generateLandMap(double* heightmap, unsigned int width, unsigned int height, bool overwriteOldMap);
 
+    // The array the last generateLandMap returned.
     bool* landMap{nullptr};
 
 private:
@@ -44,6 +46,8 @@ private:
                     PendingSea* pending);
 
     double waterLevel{0.0};
+    // Set by setWaterLevel: the next generateLandMap allocates whatever its
+    // overwriteOldMap says.
     bool firstMap{true};
 
     // landMap points into currentMap; previousMap is the array the call

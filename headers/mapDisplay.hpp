@@ -3,8 +3,6 @@
 
 #include <SFML/Graphics.hpp>
 
-#include "sfmlCompat.hpp"
-
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -70,6 +68,8 @@ public:
     const sf::Font* getNamesFont() const;
     SmoothingType getSmoothingType() const;
 
+    // The normalised and smoothed heights of the last heightmap refresh, which
+    // the frontend hands to the land map generator; owned by the displayer.
     double* normalizedHeightmap{nullptr};
 
 private:
@@ -79,6 +79,8 @@ private:
     void buildHeightmapPixels(std::uint8_t* terrainPixels = nullptr);
     void smoothNormalizedHeightmap();
     void showPixels(const std::vector<std::uint8_t>& pixels);
+    // The terrain colour of one normalised height: the rule that the terrain
+    // view's sweep applies through its band floors.
     sf::Color getSimpleMapColor(double value) const;
 
     std::unique_ptr<double[]> normalizedStorage;
@@ -98,7 +100,8 @@ private:
     sf::Texture displayTexture;
     sf::Sprite displaySprite{displayTexture};
     const sf::Font* namesFont{nullptr};
-    sf::Text islandNameText{sfmlCompat::makeText()};
+    // Made by the constructor: SFML 3 makes no text without a font.
+    sf::Text islandNameText;
 };
 
 #endif // VARNO_MAPDISPLAY_HPP

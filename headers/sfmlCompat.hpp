@@ -132,26 +132,6 @@ inline sf::Text makeText()
     return sf::Text();
 #endif
 }
-
-inline sf::Image makeImage(sf::Vector2u size, sf::Color color)
-{
-#if SFML_VERSION_MAJOR >= 3
-    return sf::Image(size, color);
-#else
-    sf::Image image;
-    image.create(size.x, size.y, color);
-    return image;
-#endif
-}
-
-inline sf::Color pixelAt(const sf::Image& image, unsigned int x, unsigned int y)
-{
-#if SFML_VERSION_MAJOR >= 3
-    return image.getPixel({x, y});
-#else
-    return image.getPixel(x, y);
-#endif
-}
 } // namespace sfmlCompat
 
 #endif // VARNO_SFMLCOMPAT_HPP

@@ -33,6 +33,9 @@ private:
     void loadFiles();
     void handleEvents();
     void handleKeyPress(sf::Keyboard::Key code);
+    // Empty hooks of the main loop, for real-time input (called only while
+    // the window has focus) and per-frame updates: every command arrives as
+    // a key event and nothing changes between commands.
     void handleInput();
     void update();
     void draw();
@@ -43,6 +46,7 @@ private:
     std::unique_ptr<sf::RenderWindow> window;
     std::unique_ptr<std::mt19937> mt;
     sf::Font islandNameFont;
+    // Whether the window has keyboard focus; gates handleInput alone.
     bool focus{false};
     DiamondSquareMapSettings dsMapSettings{};
     std::unique_ptr<HeightmapGenerator> heightmapGenerator;

@@ -212,7 +212,8 @@ MapDisplayer::MapDisplayer(sf::Vector2u size, MapDisplayType mapDisplayType) :
     simpleMapPixels(cellCount(size) * kBytesPerPixel),
     landMapPixels(cellCount(size) * kBytesPerPixel),
     blockRowTop(size.x),
-    blockRowBottom(size.x)
+    blockRowBottom(size.x),
+    islandNameText(sfmlCompat::makeText())
 {
     normalizedHeightmap = normalizedStorage.get();
 

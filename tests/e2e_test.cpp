@@ -1,9 +1,23 @@
 // End-to-end tests: the real program in a private X server, driven with keys
 // and read back from its window, as a person would use it. Each key is
 // checked by what it alone changes; each wait that fails ends the test.
-#include "varno_process.hpp"
+#include "support/pictureChecks.hpp"
+#include "support/varnoSession.hpp"
 
-using namespace varno_e2e;
+#include <SFML/System/Vector2.hpp>
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+using namespace varno_test;
+namespace fs = std::filesystem;
 
 namespace
 {
@@ -34,42 +48,41 @@ TEST_F(VarnoSession, OpensBlackNamedWindowAndDrivesTheGreyView)
     start();
 
     EXPECT_EQ(varno->windowSize(), std::make_pair(kSide, kSide));
-    ASSERT_TRUE(allBlack(varno->waitForPicture(allBlack))) << "black until the first command key";
+    ASSERT_TRUE(varno->waitForPicture(allBlack)) << "black until the first command key";
 
     varno->key("p");
-    const Picture averaged = varno->waitForPicture(greyBlocksOf(kFirstPassBlocks));
-    ASSERT_EQ(averaged.width, kSide) << "P shows the map after one pass, in flat blocks of " << kFirstPassBlocks;
+    const std::optional<Picture> averaged = varno->waitForPicture(greyBlocksOf(kFirstPassBlocks));
+    ASSERT_TRUE(averaged) << "P shows the map after one pass, in flat blocks of " << kFirstPassBlocks;
 
     varno->key("i");
-    const std::size_t averagedLevels = distinctGreys(averaged);
-    const Picture interpolated = varno->waitForPicture(
+    const std::size_t averagedLevels = distinctGreys(*averaged);
+    const std::optional<Picture> interpolated = varno->waitForPicture(
         [&](const Picture& picture)
         { return allGrey(picture) && distinctGreys(picture) > kInterpolatedLevelFactor * averagedLevels; });
-    ASSERT_EQ(interpolated.width, kSide) << "I interpolates the blocks: many more grey levels than " << averagedLevels;
+    ASSERT_TRUE(interpolated) << "I interpolates the blocks: many more grey levels than " << averagedLevels;
 
     varno->key("a");
-    ASSERT_EQ(varno->waitForPicture(isPicture(averaged)).width, kSide) << "A brings the same flat blocks back";
+    ASSERT_TRUE(varno->waitForPicture(isPicture(*averaged))) << "A brings the same flat blocks back";
 
     // Q is bound to nothing: P after it makes the next pass of the averaged
     // map, and the lone frame between them keeps P from being dropped.
     varno->key("q");
     std::this_thread::sleep_for(kFrameGap);
     varno->key("p");
-    ASSERT_EQ(varno->waitForPicture(greyBlocksOf(kFirstPassBlocks / 2)).width, kSide)
-        << "after Q, P halves the averaged blocks";
+    ASSERT_TRUE(varno->waitForPicture(greyBlocksOf(kFirstPassBlocks / 2))) << "after Q, P halves the averaged blocks";
 
     varno->shiftKey("p");
-    ASSERT_EQ(varno->waitForPicture(greyBlocksOf(kFirstPassBlocks / 4)).width, kSide) << "Shift+P acts as P";
+    ASSERT_TRUE(varno->waitForPicture(greyBlocksOf(kFirstPassBlocks / 4))) << "Shift+P acts as P";
 
     varno->key("2");
-    const Picture terrainAveraged = varno->waitForPicture(isTerrainViewWithLabel);
-    ASSERT_EQ(terrainAveraged.width, kSide) << "2 shows the terrain colours under the label";
+    const std::optional<Picture> terrainAveraged = varno->waitForPicture(isTerrainViewWithLabel);
+    ASSERT_TRUE(terrainAveraged) << "2 shows the terrain colours under the label";
     varno->key("i");
-    const Picture terrainInterpolated = varno->waitForPicture(
-        [&](const Picture& picture) { return isTerrainViewWithLabel(picture) && picture != terrainAveraged; });
-    ASSERT_EQ(terrainInterpolated.width, kSide) << "I changes the terrain view";
+    const std::optional<Picture> terrainInterpolated = varno->waitForPicture(
+        [&](const Picture& picture) { return isTerrainViewWithLabel(picture) && picture != *terrainAveraged; });
+    ASSERT_TRUE(terrainInterpolated) << "I changes the terrain view";
     varno->key("a");
-    ASSERT_EQ(varno->waitForPicture(isPicture(terrainAveraged)).width, kSide);
+    ASSERT_TRUE(varno->waitForPicture(isPicture(*terrainAveraged)));
 
     // Keypad 1 is not the view key 1: the terrain view stays, and I after it
     // gives the interpolated terrain view seen before. The key is sent as
@@ -80,28 +93,28 @@ TEST_F(VarnoSession, OpensBlackNamedWindowAndDrivesTheGreyView)
         varno->key(keypadOne);
         std::this_thread::sleep_for(kFrameGap);
     }
-    ASSERT_EQ(varno->pressUntil("i", isPicture(terrainInterpolated)).width, kSide)
+    ASSERT_TRUE(varno->pressUntil("i", isPicture(*terrainInterpolated)))
         << "after keypad 1, I shows the same interpolated terrain view";
 
     varno->key("3");
     const auto isLandAndSeaWithLabel = [&](const Picture& picture)
     {
         return picture.width == kSide && allPixels(picture, kBelowLabel, isLandViewColor) &&
-               picture.at(kSide - 1, kSide - 1) == kSea && hasLabel(picture) && picture != terrainInterpolated;
+               picture.at(kSide - 1, kSide - 1) == kSea && hasLabel(picture) && picture != *terrainInterpolated;
     };
-    ASSERT_EQ(varno->waitForPicture(isLandAndSeaWithLabel).width, kSide) << "3 shows land and sea under the label";
+    ASSERT_TRUE(varno->waitForPicture(isLandAndSeaWithLabel)) << "3 shows land and sea under the label";
 
     varno->key("1");
-    ASSERT_EQ(varno->waitForPicture(allGrey).width, kSide) << "1 shows the grey view";
+    ASSERT_TRUE(varno->waitForPicture(allGrey)) << "1 shows the grey view";
     // Averaged blocks again, so that the unfinished map cannot pass for a
     // finished one.
     varno->key("a");
-    ASSERT_EQ(varno->waitForPicture(greyBlocksOf(kFirstPassBlocks / 4)).width, kSide);
+    ASSERT_TRUE(varno->waitForPicture(greyBlocksOf(kFirstPassBlocks / 4)));
 
     varno->key("f");
-    const Picture finished = varno->waitForPicture(looksFinished);
-    ASSERT_EQ(finished.width, kSide) << "F finishes the map";
-    expectNoLabel(finished);
+    const std::optional<Picture> finished = varno->waitForPicture(looksFinished);
+    ASSERT_TRUE(finished) << "F finishes the map";
+    expectNoLabel(*finished);
     EXPECT_EQ(varno->outLines().size(), 1u) << "no key here names a new island";
     EXPECT_EQ(varno->errText(), "");
 }
@@ -113,29 +126,29 @@ TEST_F(VarnoSession, NewAndCompleteKeysNameAndFinishIslands)
     start();
 
     varno->key("p");
-    ASSERT_EQ(varno->waitForPicture(greyBlocksOf(kFirstPassBlocks)).width, kSide);
+    ASSERT_TRUE(varno->waitForPicture(greyBlocksOf(kFirstPassBlocks)));
 
     // N names a new island and shows it before any pass.
     varno->key("n");
-    ASSERT_EQ(varno->waitForPicture(isFreshGreyMap).width, kSide) << "N shows a fresh map";
+    ASSERT_TRUE(varno->waitForPicture(isFreshGreyMap)) << "N shows a fresh map";
     // The name is printed before the map is shown.
     EXPECT_EQ(varno->outLines().size(), 2u) << "N names exactly one island";
 
     varno->key("c");
-    const Picture first = varno->waitForPicture(looksFinished);
-    ASSERT_EQ(first.width, kSide) << "C finishes an unfinished map";
+    const std::optional<Picture> first = varno->waitForPicture(looksFinished);
+    ASSERT_TRUE(first) << "C finishes an unfinished map";
     EXPECT_EQ(varno->outLines().size(), 2u) << "C on an unfinished map keeps its name";
 
     varno->key("c");
-    const Picture second = varno->waitForPicture(
+    const std::optional<Picture> second = varno->waitForPicture(
         [&](const Picture& picture)
-        { return looksFinished(picture) && gridDifferences(picture, first) >= kMinimumGridDifferences; });
-    ASSERT_EQ(second.width, kSide) << "C on a finished map shows another finished map";
+        { return looksFinished(picture) && gridDifferences(picture, *first) >= kMinimumGridDifferences; });
+    ASSERT_TRUE(second) << "C on a finished map shows another finished map";
     EXPECT_EQ(varno->outLines().size(), 3u) << "C on a finished map names exactly one island";
 
     // After a later key has acted, no late name has come.
     varno->key("2");
-    ASSERT_EQ(varno->waitForPicture(isTerrainViewWithLabel).width, kSide);
+    ASSERT_TRUE(varno->waitForPicture(isTerrainViewWithLabel));
     EXPECT_EQ(varno->outLines().size(), 3u);
     EXPECT_EQ(varno->errText(), "");
 }
@@ -152,33 +165,33 @@ TEST_F(VarnoSession, ColouredViewsCarryTheLabel)
     start();
 
     varno->key("f");
-    ASSERT_EQ(varno->waitForPicture(looksFinished).width, kSide);
+    ASSERT_TRUE(varno->waitForPicture(looksFinished));
 
     varno->key("2");
-    const Picture terrain = varno->waitForPicture(isTerrainViewWithLabel);
-    ASSERT_EQ(terrain.width, kSide) << "2 shows the terrain colours under the label";
-    expectLabel(terrain);
+    const std::optional<Picture> terrain = varno->waitForPicture(isTerrainViewWithLabel);
+    ASSERT_TRUE(terrain) << "2 shows the terrain colours under the label";
+    expectLabel(*terrain);
 
     varno->key("3");
-    const Picture land = varno->waitForPicture(isLandViewWithLabel);
-    ASSERT_EQ(land.width, kSide) << "3 shows the island's land under the label";
+    const std::optional<Picture> land = varno->waitForPicture(isLandViewWithLabel);
+    ASSERT_TRUE(land) << "3 shows the island's land under the label";
     for (const auto& corner :
          {sf::Vector2u(kSide - 1, 0), sf::Vector2u(0, kSide - 1), sf::Vector2u(kSide - 1, kSide - 1)})
-        EXPECT_EQ(land.at(corner.x, corner.y), kSea);
-    expectLabel(land);
+        EXPECT_EQ(land->at(corner.x, corner.y), kSea);
+    expectLabel(*land);
 
     // The land view follows every refresh: a new map is all sea, and
     // finishing it brings land.
     varno->key("n");
-    ASSERT_EQ(varno->waitForPicture(isFreshLandView).width, kSide) << "N shows a fresh map, all sea";
+    ASSERT_TRUE(varno->waitForPicture(isFreshLandView)) << "N shows a fresh map, all sea";
     EXPECT_EQ(varno->outLines().size(), 2u);
     varno->key("f");
-    ASSERT_EQ(varno->waitForPicture(isLandViewWithLabel).width, kSide) << "F brings the island's land";
+    ASSERT_TRUE(varno->waitForPicture(isLandViewWithLabel)) << "F brings the island's land";
 
     varno->key("1");
-    const Picture grey = varno->waitForPicture(looksFinished);
-    ASSERT_EQ(grey.width, kSide) << "1 shows the finished map in grey";
-    expectNoLabel(grey);
+    const std::optional<Picture> grey = varno->waitForPicture(looksFinished);
+    ASSERT_TRUE(grey) << "1 shows the finished map in grey";
+    expectNoLabel(*grey);
 }
 
 TEST_F(VarnoSession, ShowsBothColouredViewsWithoutTheFont)
@@ -188,16 +201,16 @@ TEST_F(VarnoSession, ShowsBothColouredViewsWithoutTheFont)
     ASSERT_TRUE(varno->waitForOutLines(3));
 
     varno->key("c");
-    ASSERT_EQ(varno->waitForPicture(looksFinished).width, kSide);
+    ASSERT_TRUE(varno->waitForPicture(looksFinished));
     varno->key("2");
-    ASSERT_EQ(varno->waitForPicture([](const Picture& picture) { return isTerrainView(picture, 0); }).width, kSide)
+    ASSERT_TRUE(varno->waitForPicture([](const Picture& picture) { return isTerrainView(picture, 0); }))
         << "no label over the terrain colours";
     varno->key("3");
-    const Picture land = varno->waitForPicture(
+    const std::optional<Picture> land = varno->waitForPicture(
         [](const Picture& picture) { return isLandViewWithLand(picture) && allPixels(picture, 0, isLandViewColor); });
-    ASSERT_EQ(land.width, kSide) << "the island's land, and no label";
-    EXPECT_EQ(land.at(0, 0), kSea);
-    expectNoLabel(land);
+    ASSERT_TRUE(land) << "the island's land, and no label";
+    EXPECT_EQ(land->at(0, 0), kSea);
+    expectNoLabel(*land);
     EXPECT_EQ(varno->outLines().size(), 3u);
 }
 
@@ -208,9 +221,9 @@ namespace
 void expectWorkingLandView(Varno& varno)
 {
     varno.key("c");
-    ASSERT_EQ(varno.waitForPicture(looksFinished).width, kSide) << "C finishes the map";
+    ASSERT_TRUE(varno.waitForPicture(looksFinished)) << "C finishes the map";
     varno.key("3");
-    ASSERT_EQ(varno.waitForPicture(isLandViewWithLand).width, kSide) << "3 shows the island's land";
+    ASSERT_TRUE(varno.waitForPicture(isLandViewWithLand)) << "3 shows the island's land";
 }
 
 struct NamesFileCase
@@ -352,7 +365,9 @@ TEST_P(FontFile, ReportsAndRunsWithoutLabel)
     expectWorkingLandView(varno);
     if (HasFatalFailure())
         return;
-    expectNoLabel(varno.picture());
+    const std::optional<Picture> shown = varno.picture();
+    ASSERT_TRUE(shown) << "the window can be read";
+    expectNoLabel(*shown);
     varno.key("Escape");
     EXPECT_EQ(varno.waitForExit(), 0);
 }

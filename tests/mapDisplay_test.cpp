@@ -1,7 +1,7 @@
 #include "mapDisplay.hpp"
 
 #include "sfmlCompat.hpp"
-#include "support/testSupport.hpp"
+#include "support/testUtil.hpp"
 
 #include <gtest/gtest.h>
 
@@ -738,7 +738,7 @@ TEST_F(MapDisplayerWindow, LabelShowsInColouredViewsOnly)
         const sf::Image shown = drawView(displayer, background);
         for (unsigned int y = 0; y < kSide; ++y)
             for (unsigned int x = 0; x < kSide; ++x)
-                ASSERT_EQ(sfmlCompat::pixelAt(shown, x, y), background);
+                ASSERT_EQ(pixelAt(shown, x, y), background);
     }
 
     for (int view = 0; view <= 2; ++view)
@@ -760,7 +760,7 @@ TEST_F(MapDisplayerWindow, LabelShowsInColouredViewsOnly)
         {
             for (unsigned int x = 0; x < kSide; ++x)
             {
-                const sf::Color colour = sfmlCompat::pixelAt(shown, x, y);
+                const sf::Color colour = pixelAt(shown, x, y);
                 const bool lowestCell = x == kSide - 1 && y == kSide - 1;
                 if (colour == kBlack && !lowestCell)
                 {
@@ -784,7 +784,7 @@ TEST_F(MapDisplayerWindow, LabelShowsInColouredViewsOnly)
         if (view == 0)
         {
             EXPECT_EQ(labelRight, 0u) << "label drawn in the grey view";
-            EXPECT_EQ(sfmlCompat::pixelAt(shown, kSide - 1, kSide - 1), kBlack);
+            EXPECT_EQ(pixelAt(shown, kSide - 1, kSide - 1), kBlack);
         }
         else
         {
@@ -805,7 +805,7 @@ TEST_F(MapDisplayerWindow, LabelShowsInColouredViewsOnly)
     const sf::Image shown = drawView(displayer, background);
     for (unsigned int y = 0; y < kSide; ++y)
         for (unsigned int x = 0; x < kSide; ++x)
-            ASSERT_EQ(sfmlCompat::pixelAt(shown, x, y), background);
+            ASSERT_EQ(pixelAt(shown, x, y), background);
 }
 
 // Checksums of the normalised map and of the three images for fixed seeded

@@ -1,6 +1,6 @@
 #include "markovNames.hpp"
 
-#include "support/testSupport.hpp"
+#include "support/testUtil.hpp"
 
 #include <gtest/gtest.h>
 

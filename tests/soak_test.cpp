@@ -1,9 +1,14 @@
 // Soak: a long session in the land view must not grow the program's memory.
 // Each key is sent once the previous one has shown its effect, so every press
 // acts however slow the machine is, and the names printed can be counted.
-#include "varno_process.hpp"
+#include "support/pictureChecks.hpp"
+#include "support/varnoSession.hpp"
 
-using namespace varno_e2e;
+#include <cstddef>
+#include <iostream>
+#include <optional>
+
+using namespace varno_test;
 
 namespace
 {
@@ -22,7 +27,7 @@ TEST_F(VarnoSoak, LandViewSessionKeepsMemoryFlat)
     start();
 
     varno->key("3");
-    ASSERT_EQ(varno->waitForPicture(isFreshLandView).width, kSide) << "3 shows the land view of the first map";
+    ASSERT_TRUE(varno->waitForPicture(isFreshLandView)) << "3 shows the land view of the first map";
     const long before = varno->residentKilobytes();
     ASSERT_GT(before, 0);
 
@@ -32,19 +37,19 @@ TEST_F(VarnoSoak, LandViewSessionKeepsMemoryFlat)
         varno->key("n");
         ++names;
         ASSERT_TRUE(varno->waitForOutLines(names)) << "round " << round << ": N names an island";
-        ASSERT_EQ(varno->waitForPicture(isFreshLandView).width, kSide) << "round " << round << ": N shows a new map";
+        ASSERT_TRUE(varno->waitForPicture(isFreshLandView)) << "round " << round << ": N shows a new map";
 
         varno->key("c");
-        const Picture finished = varno->waitForPicture(isLandViewWithLabel);
-        ASSERT_EQ(finished.width, kSide) << "round " << round << ": C finishes the map";
+        const std::optional<Picture> finished = varno->waitForPicture(isLandViewWithLabel);
+        ASSERT_TRUE(finished) << "round " << round << ": C finishes the map";
 
         varno->key("c");
         ++names;
         ASSERT_TRUE(varno->waitForOutLines(names)) << "round " << round << ": C names an island";
         // Two islands' land views differ at least in their land.
-        const Picture next = varno->waitForPicture([&](const Picture& picture)
-                                                   { return isLandViewWithLabel(picture) && picture != finished; });
-        ASSERT_EQ(next.width, kSide) << "round " << round << ": C shows another finished map";
+        const std::optional<Picture> next = varno->waitForPicture(
+            [&](const Picture& picture) { return isLandViewWithLabel(picture) && picture != *finished; });
+        ASSERT_TRUE(next) << "round " << round << ": C shows another finished map";
     }
 
     const long after = varno->residentKilobytes();

@@ -1,4 +1,4 @@
-#include "testSupport.hpp"
+#include "testUtil.hpp"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +90,11 @@ sf::Color pixelAt(const std::uint8_t* pixels, sf::Vector2u size, unsigned int x,
 {
     const std::uint8_t* p = pixels + (static_cast<std::size_t>(size.x) * y + x) * kBytesPerPixel;
     return sf::Color(p[0], p[1], p[2], p[3]);
+}
+
+sf::Color pixelAt(const sf::Image& image, unsigned int x, unsigned int y)
+{
+    return pixelAt(image.getPixelsPtr(), image.getSize(), x, y);
 }
 
 std::optional<sf::Vector2u> firstDifference(const std::uint8_t* a, const std::uint8_t* b, sf::Vector2u size)

@@ -1,4 +1,6 @@
-#include "varnoProcess.hpp"
+#include "processUtil.hpp"
+
+#include "testUtil.hpp"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -25,7 +27,7 @@ extern char** environ;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-namespace varno_e2e
+namespace varno_test
 {
 namespace
 {
@@ -34,7 +36,6 @@ constexpr auto kServerStopTimeout = 10s;
 constexpr auto kPollInterval = 100ms;
 constexpr int kPassedDescriptor = 3;
 constexpr int kFirstFreeDescriptor = 10;
-const char* const kScreen = "1280x1280x24";
 
 [[noreturn]] void throwSystemError(const std::string& what)
 {
@@ -268,7 +269,7 @@ void ChildProcess::killGroup()
     collected = true;
 }
 
-XServer::XServer()
+XServer::XServer(const std::string& screen)
 {
     char pattern[] = "/tmp/varno-xvfb-XXXXXX";
     const int logFd = mkstemp(pattern);
@@ -282,7 +283,7 @@ XServer::XServer()
     makePipe(displayRead, displayWrite);
     ChildProcess::Options options;
     options.arguments = {"/usr/bin/Xvfb", "-displayfd", std::to_string(kPassedDescriptor),
-                         "-screen",       "0",          kScreen,
+                         "-screen",       "0",          screen,
                          "-noreset",      "-nolisten",  "tcp"};
     options.standardError = logPath;
     options.inheritedDescriptor = displayWrite.get();
@@ -442,14 +443,15 @@ std::pair<unsigned int, unsigned int> XConnection::windowSize(unsigned long wind
     return {static_cast<unsigned int>(attributes.width), static_cast<unsigned int>(attributes.height)};
 }
 
-bool XConnection::capture(unsigned long window, Picture& picture) const
+std::optional<Picture> XConnection::capture(unsigned long window) const
 {
     const auto size = windowSize(window);
     if (size.first == 0 || size.second == 0)
-        return false;
+        return std::nullopt;
     XImage* image = XGetImage(handles->display, window, 0, 0, size.first, size.second, AllPlanes, ZPixmap);
     if (image == nullptr)
-        return false;
+        return std::nullopt;
+    Picture picture;
     const int redShift = channelShift(image->red_mask);
     const int greenShift = channelShift(image->green_mask);
     const int blueShift = channelShift(image->blue_mask);
@@ -466,7 +468,7 @@ bool XConnection::capture(unsigned long window, Picture& picture) const
                           static_cast<std::uint8_t>((pixel & image->blue_mask) >> blueShift));
         }
     XDestroyImage(image);
-    return true;
+    return picture;
 }
 
 bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
@@ -481,4 +483,4 @@ bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds t
     return condition();
 }
 
-} // namespace varno_e2e
+} // namespace varno_test

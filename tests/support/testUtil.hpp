@@ -1,10 +1,11 @@
-// Helpers shared by the test programs: a hash that pins every bit of a map or
-// a view, a temporary directory, capture of standard output, pixel access to
-// the displayer's RGBA buffers, and readable printing of colours.
-#ifndef VARNO_TESTS_SUPPORT_TESTSUPPORT_HPP
-#define VARNO_TESTS_SUPPORT_TESTSUPPORT_HPP
+// Helpers any test program may use: a hash that pins every bit of a map or a
+// view, a temporary directory, file reading, capture of standard output, pixel
+// access to RGBA buffers and images, and readable printing of colours.
+#ifndef VARNO_TESTS_SUPPORT_TESTUTIL_HPP
+#define VARNO_TESTS_SUPPORT_TESTUTIL_HPP
 
 #include <SFML/Graphics/Color.hpp>
+#include <SFML/Graphics/Image.hpp>
 #include <SFML/System/Vector2.hpp>
 
 #include <cstddef>
@@ -57,6 +58,8 @@ constexpr std::size_t kBytesPerPixel = 4;
 
 // The pixel at (x, y) of a row-major RGBA buffer of the given size.
 sf::Color pixelAt(const std::uint8_t* pixels, sf::Vector2u size, unsigned int x, unsigned int y);
+// The pixel at (x, y) of an image.
+sf::Color pixelAt(const sf::Image& image, unsigned int x, unsigned int y);
 
 // The first pixel, in row order, where two RGBA buffers of the given size
 // differ; none when they are equal.
@@ -68,4 +71,4 @@ std::optional<sf::Vector2u> firstDifferentBits(const double* a, const double* b,
 
 } // namespace varno_test
 
-#endif // VARNO_TESTS_SUPPORT_TESTSUPPORT_HPP
+#endif // VARNO_TESTS_SUPPORT_TESTUTIL_HPP

@@ -1,26 +1,25 @@
-// Runs the real program for the end-to-end tests: a private X server started
-// for each test, the program in its own working directory and process group,
-// keys sent and the window read through one X connection of the test's own.
-// Every failure of a system call, of the X server or of the X connection
-// throws std::runtime_error, which fails the running test with its message.
-#ifndef VARNO_TESTS_SUPPORT_VARNOPROCESS_HPP
-#define VARNO_TESTS_SUPPORT_VARNOPROCESS_HPP
-
-#include "testSupport.hpp"
+// Child processes, a private X server and an X connection for tests that run
+// a real program: nothing here knows which program. Every failure of a system
+// call, of the X server or of the X connection throws std::runtime_error,
+// which fails the running test with its message.
+#ifndef VARNO_TESTS_SUPPORT_PROCESSUTIL_HPP
+#define VARNO_TESTS_SUPPORT_PROCESSUTIL_HPP
 
 #include <SFML/Graphics/Color.hpp>
-#include <SFML/System/Vector2.hpp>
 
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
-namespace varno_e2e
+namespace varno_test
 {
 // What the window showed at one moment, row-major.
 struct Picture
@@ -84,11 +83,12 @@ private:
     bool collected = false;
 };
 
-// A private virtual X server (Xvfb -noreset) on a display it picks itself.
+// A private virtual X server (Xvfb -noreset) on a display it picks itself,
+// with one screen of the given Xvfb geometry ("WIDTHxHEIGHTxDEPTH").
 class XServer
 {
 public:
-    XServer();
+    explicit XServer(const std::string& screen);
     ~XServer();
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
@@ -124,9 +124,9 @@ public:
     void keyUp(unsigned long window, const std::string& keys) const;
     // Size of the window, or {0, 0} when it cannot be read.
     std::pair<unsigned int, unsigned int> windowSize(unsigned long window) const;
-    // The window's picture, or false when it cannot be read (not yet mapped,
-    // or gone).
-    bool capture(unsigned long window, Picture& picture) const;
+    // The window's picture; none when it cannot be read (not yet mapped, or
+    // gone).
+    std::optional<Picture> capture(unsigned long window) const;
 
 private:
     struct Handles;
@@ -136,10 +136,6 @@ private:
 // Waits until the condition holds, checking every tenth of a second.
 bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
 
-// The shared temporary directory and file reading serve the harness too.
-using varno_test::readFile;
-using varno_test::TemporaryDirectory;
+} // namespace varno_test
 
-} // namespace varno_e2e
-
-#endif // VARNO_TESTS_SUPPORT_VARNOPROCESS_HPP
+#endif // VARNO_TESTS_SUPPORT_PROCESSUTIL_HPP
