@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -38,19 +37,24 @@ void flushOutput()
     std::fflush(nullptr);
 }
 
-// Points a descriptor at a file for as long as the object lives.
+// Points the descriptor of a standard stream at a file for as long as the
+// object lives.
 class Redirection
 {
 public:
-    Redirection(int fd, const std::string& file) :
-        fd(fd),
+    Redirection(std::FILE* stream, const std::string& file) :
+        fd(fileno(stream)),
         saved(dup(fd))
     {
         if (saved.get() < 0)
             throwSystemError("dup");
-        const Descriptor target(open(file.c_str(), O_WRONLY | O_CLOEXEC));
+        std::FILE* target = std::fopen(file.c_str(), "wb");
+        if (target == nullptr)
+            throwSystemError("fopen " + file);
         flushOutput();
-        if (target.get() < 0 || dup2(target.get(), fd) < 0)
+        const bool redirected = dup2(fileno(target), fd) >= 0;
+        std::fclose(target);
+        if (!redirected)
             throwSystemError("redirecting descriptor " + std::to_string(fd) + " to " + file);
     }
     ~Redirection()
@@ -66,12 +70,12 @@ private:
     Descriptor saved;
 };
 
-std::string captureDescriptor(int fd, const std::function<void()>& action)
+std::string captureStream(std::FILE* stream, const std::function<void()>& action)
 {
     const TemporaryDirectory directory;
     const std::string file = directory.write("captured", "");
     {
-        const Redirection redirection(fd, file);
+        const Redirection redirection(stream, file);
         action();
     }
     return readFile(file);
@@ -151,12 +155,12 @@ void Descriptor::reset(int other)
 
 std::string captureStdout(const std::function<void()>& action)
 {
-    return captureDescriptor(STDOUT_FILENO, action);
+    return captureStream(stdout, action);
 }
 
 std::string captureStderr(const std::function<void()>& action)
 {
-    return captureDescriptor(STDERR_FILENO, action);
+    return captureStream(stderr, action);
 }
 
 sf::Color pixelAt(const std::uint8_t* pixels, sf::Vector2u size, unsigned int x, unsigned int y)
