@@ -19,6 +19,15 @@ set(CMAKE_C_COMPILER ${varno_triplet}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${varno_triplet}-g++-posix)
 set(CMAKE_RC_COMPILER ${varno_triplet}-windres)
 
+# A build folder given another prefix (new pins) looks its packages up again:
+# CMake would otherwise keep those it found in the old prefix while it exists.
+if(DEFINED CACHE{VARNO_WINDOWS_PREFIX_IN_USE} AND NOT VARNO_WINDOWS_PREFIX_IN_USE STREQUAL VARNO_WINDOWS_PREFIX)
+    foreach(found SFML_DIR GTest_DIR benchmark_DIR freetype_DIR FreeType_LIB)
+        unset(${found} CACHE)
+    endforeach()
+endif()
+set(VARNO_WINDOWS_PREFIX_IN_USE "${VARNO_WINDOWS_PREFIX}" CACHE INTERNAL "The prefix the packages were found in")
+
 # Libraries, headers and CMake packages from MinGW's tree and the prefix alone;
 # programs from the machine.
 set(CMAKE_FIND_ROOT_PATH /usr/${varno_triplet} ${VARNO_WINDOWS_PREFIX})
