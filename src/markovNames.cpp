@@ -84,7 +84,10 @@ const MarkovData& MarkovNames::getMarkovData() const
 
 std::vector<std::string> MarkovNames::getTrainingNames() const
 {
-    std::ifstream file(trainingFileName);
+    // Bytes as they are: a C library that translates text (Windows') would
+    // otherwise drop carriage returns before the split below sees them and
+    // end the file at the first Ctrl-Z.
+    std::ifstream file(trainingFileName, std::ios::binary);
     if (!file.is_open())
         reportUnreadableFile(trainingFileName);
 

@@ -468,11 +468,21 @@ TEST(HeightmapGenerator, FinishedIslandFromSeed12345IsPinned)
     // differ in the last bit about once in 10,000 calls. This seed's map is the
     // same under both (its 46 differing deviates round away in their cells), on
     // x86-64 with and without glibc.cpu.hwcaps=-FMA, arm64 and armhf alike.
+    // MinGW-w64's log (Windows) works in the x87 unit's extended precision and
+    // rounds once more to double: its last bit differs from glibc's about once
+    // in 1,100 calls, which moves 60 of this map's cells by at most 2.7e-15
+    // (the first is cell 197,384), so its map has a checksum of its own. The
+    // cells below, the grey levels and the land map are the same on both.
+#if defined(__MINGW32__)
+    constexpr std::uint64_t kMapChecksum = 0x6e898273c9ae4123ULL;
+#else
+    constexpr std::uint64_t kMapChecksum = 0x90992d255736107cULL;
+#endif
     std::mt19937 engine(12345);
     HeightmapGenerator generator(&engine);
     generator.createNewMap(settingsFor(MAPTYPE_ISLAND));
     generator.finishMap();
-    EXPECT_EQ(fnv1a(generator.map, kMapSize), 0x90992d255736107cULL);
+    EXPECT_EQ(fnv1a(generator.map, kMapSize), kMapChecksum);
     struct Cell
     {
         int x, y;

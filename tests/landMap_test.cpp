@@ -64,9 +64,12 @@ void recordRelease(void* block)
 // AddressSanitizer's, with all its checks), only the calls are observed.
 //
 // The linker's names of new[] and of the sized delete[] spell the type of
-// std::size_t: unsigned long (m) on 64-bit Linux, unsigned int (j) on 32-bit
-// targets such as armhf.
-#if SIZE_MAX > UINT32_MAX
+// std::size_t: unsigned long (m) on 64-bit Linux, unsigned long long (y) on
+// 64-bit Windows, unsigned int (j) on 32-bit targets such as armhf.
+#if defined(_WIN64)
+#define VARNO_ARRAY_NEW(prefix) prefix##_Znay
+#define VARNO_SIZED_ARRAY_DELETE(prefix) prefix##_ZdaPvy
+#elif SIZE_MAX > UINT32_MAX
 #define VARNO_ARRAY_NEW(prefix) prefix##_Znam
 #define VARNO_SIZED_ARRAY_DELETE(prefix) prefix##_ZdaPvm
 #else

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
@@ -42,10 +43,27 @@ std::uint64_t fnv1a(const void* data, std::size_t length)
 
 TemporaryDirectory::TemporaryDirectory()
 {
+#if defined(_WIN32)
+    // Windows' C library has no mkdtemp. Making the directory fails on a name
+    // that exists, so a random name taken this way is as much our own.
+    constexpr int kAttempts = 100;
+    std::random_device entropy;
+    for (int attempt = 0; attempt < kAttempts; ++attempt)
+    {
+        const fs::path candidate = fs::temp_directory_path() / ("varno-test-" + std::to_string(entropy()));
+        if (fs::create_directory(candidate))
+        {
+            directory = candidate;
+            return;
+        }
+    }
+    throw std::runtime_error("cannot make a temporary directory in " + fs::temp_directory_path().string());
+#else
     std::string pattern = (fs::temp_directory_path() / "varno-test-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr)
         throw std::runtime_error("mkdtemp: " + std::string(std::strerror(errno)));
     directory = pattern;
+#endif
 }
 
 TemporaryDirectory::~TemporaryDirectory()

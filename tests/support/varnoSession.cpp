@@ -23,13 +23,22 @@ constexpr std::chrono::seconds kStartTimeout{60};
 // that arrives in the same frame as another press is dropped by the program.
 constexpr std::chrono::seconds kResendTime{5};
 
+// The program's output in lines. A Windows console program ends each line in
+// CR LF (its C runtime writes the CR): that one CR is the line end's, and any
+// other stays part of the line.
 std::vector<std::string> lines(const std::string& text)
 {
     std::vector<std::string> result;
     std::istringstream in(text);
     std::string line;
     while (std::getline(in, line))
+    {
+#ifdef VARNO_PROGRAM_CRLF
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+#endif
         result.push_back(line);
+    }
     return result;
 }
 } // namespace

@@ -1,0 +1,55 @@
+# Cross-compiling on Debian for Windows x86-64 with Debian's MinGW-w64
+# (g++-mingw-w64-x86-64-posix: the posix thread model, which std::thread and
+# GoogleTest's threads need), against libraries built into a prefix of their
+# own (scripts/windows-deps).
+#
+#   cmake -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DVARNO_WINDOWS_PREFIX=DIR ...
+#
+# Everything is linked statically, the C and C++ runtimes and winpthreads too,
+# so that a program needs no DLL beyond Windows' own. Tests and test discovery
+# run under Wine.
+set(VARNO_WINDOWS_PREFIX "" CACHE PATH "Prefix of the libraries built for Windows (scripts/windows-deps)")
+# Try-compile projects read this file again and need the prefix too.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES VARNO_WINDOWS_PREFIX)
+
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(varno_triplet x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${varno_triplet}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${varno_triplet}-g++-posix)
+set(CMAKE_RC_COMPILER ${varno_triplet}-windres)
+
+# A build folder given another prefix (new pins) looks its packages up again:
+# CMake would otherwise keep those it found in the old prefix while it exists.
+if(DEFINED CACHE{VARNO_WINDOWS_PREFIX_IN_USE} AND NOT VARNO_WINDOWS_PREFIX_IN_USE STREQUAL VARNO_WINDOWS_PREFIX)
+    foreach(found SFML_DIR GTest_DIR benchmark_DIR freetype_DIR FreeType_LIB)
+        unset(${found} CACHE)
+    endforeach()
+endif()
+set(VARNO_WINDOWS_PREFIX_IN_USE "${VARNO_WINDOWS_PREFIX}" CACHE INTERNAL "The prefix the packages were found in")
+
+# Libraries, headers and CMake packages from MinGW's tree and the prefix alone;
+# programs from the machine.
+set(CMAKE_FIND_ROOT_PATH /usr/${varno_triplet} ${VARNO_WINDOWS_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
+
+# No build path in the objects, and the same executable from the same sources:
+# the linker writes no time stamp into the PE header. ASLR with high entropy
+# and DEP are asked for by name, whatever the linker's defaults.
+set(CMAKE_C_FLAGS_INIT "-ffile-prefix-map=${CMAKE_SOURCE_DIR}=.")
+set(CMAKE_CXX_FLAGS_INIT "-ffile-prefix-map=${CMAKE_SOURCE_DIR}=.")
+set(CMAKE_EXE_LINKER_FLAGS_INIT
+    "-static -Wl,--dynamicbase,--high-entropy-va,--nxcompat,--no-insert-timestamp")
+
+# Without Wine the program still builds; the tests need it.
+find_program(VARNO_WINE NAMES wine)
+if(VARNO_WINE)
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${VARNO_WINE})
+elseif(VARNO_TESTS)
+    message(FATAL_ERROR "Running the Windows tests needs Wine; on Debian: apt-get install wine wine64 "
+                        "(or configure with -DVARNO_TESTS=OFF)")
+endif()
