@@ -1,6 +1,7 @@
 // The heightmap generator at the program's own settings: 1025 x 1025 island.
 // BM_HeightmapGenerator_FinishMap is read against BM_Floor_Deviates.
 #include "diamondsquare.hpp"
+#include "fixtures/mapFixtures.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -8,25 +9,20 @@
 
 namespace
 {
+using varno_fixtures::programMapSettings;
+
 constexpr unsigned int kBenchSeed = 42;
-constexpr int kMapSize = 1025;
-constexpr double kRoughness = 0.45;
 constexpr int kLargestPassSize = 512;
 constexpr int kSmallestPassSize = 2;
-
-DiamondSquareMapSettings islandSettings()
-{
-    return DiamondSquareMapSettings{kMapSize, kRoughness, MAPTYPE_ISLAND, true};
-}
 
 void BM_HeightmapGenerator_CreateNewMap(benchmark::State& state)
 {
     std::mt19937 mt(kBenchSeed);
     HeightmapGenerator generator(&mt);
-    generator.createNewMap(islandSettings());
+    generator.createNewMap(programMapSettings());
     for (auto _ : state)
     {
-        generator.createNewMap(islandSettings());
+        generator.createNewMap(programMapSettings());
         benchmark::DoNotOptimize(generator.map);
         benchmark::ClobberMemory();
     }
@@ -41,7 +37,7 @@ void BM_HeightmapGenerator_Pass(benchmark::State& state)
     const int passSize = static_cast<int>(state.range(0));
     std::mt19937 mt(kBenchSeed);
     HeightmapGenerator generator(&mt);
-    generator.createNewMap(islandSettings());
+    generator.createNewMap(programMapSettings());
     while (generator.currentPassSettings.passSize > passSize)
         generator.pass();
     const PassSettings before = generator.currentPassSettings;
@@ -65,7 +61,7 @@ void BM_HeightmapGenerator_FinishMap(benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
-        generator.createNewMap(islandSettings());
+        generator.createNewMap(programMapSettings());
         state.ResumeTiming();
         generator.finishMap();
         benchmark::DoNotOptimize(generator.map);

@@ -1,6 +1,7 @@
 // Floors: the least that the heavy commands could cost at 1025 x 1025.
 // Each command's benchmark is read as a ratio to one of these, measured in
 // the same run.
+#include "fixtures/mapFixtures.hpp"
 #include "sfmlCompat.hpp"
 
 #include <benchmark/benchmark.h>
@@ -12,7 +13,7 @@
 
 namespace
 {
-constexpr int kSide = 1025;
+constexpr int kSide = static_cast<int>(varno_fixtures::kMapSide);
 constexpr int kCells = kSide * kSide;
 constexpr int kIslandLatticePoints = 9;
 constexpr int kBytesPerPixel = 4;

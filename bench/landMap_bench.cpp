@@ -1,7 +1,9 @@
 // The sea flood at the program's own size, 1025 x 1025, water level 0.45.
 // Each benchmark is read against BM_Floor_Stream.
 #include "diamondsquare.hpp"
+#include "fixtures/mapFixtures.hpp"
 #include "landMap.hpp"
+#include "mapDisplay.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -11,10 +13,7 @@
 namespace
 {
 constexpr unsigned int kIslandSeed = 42;
-constexpr int kMapSize = 1025;
-constexpr unsigned int kSide = kMapSize;
-constexpr double kRoughness = 0.45;
-constexpr double kWaterLevel = 0.45;
+constexpr unsigned int kSide = varno_fixtures::kMapSide;
 constexpr double kSeaHeight = 0.0;
 constexpr double kLandHeight = 1.0;
 constexpr unsigned int kChannelRowStep = 4;
@@ -24,7 +23,7 @@ std::vector<double> finishedIsland()
 {
     std::mt19937 mt(kIslandSeed);
     HeightmapGenerator generator(&mt);
-    generator.createNewMap(DiamondSquareMapSettings{kMapSize, kRoughness, MAPTYPE_ISLAND, true});
+    generator.createNewMap(varno_fixtures::programMapSettings());
     generator.finishMap();
     generator.normalizeMap();
     return std::vector<double>(generator.map, generator.map + kSide * kSide);
@@ -59,7 +58,7 @@ std::vector<double> serpentineChannel()
 void runLandMap(benchmark::State& state, std::vector<double>& heights)
 {
     LandMapGenerator generator;
-    generator.setWaterLevel(kWaterLevel);
+    generator.setWaterLevel(MapDisplayer::waterLevel);
     for (auto _ : state)
     {
         bool* landMap = generator.generateLandMap(heights.data(), kSide, kSide, true);

@@ -2,6 +2,7 @@
 // the grey refresh, the sea flood over the normalised heights, and the land
 // image. Read against BM_Floor_Stream plus BM_Floor_Upload.
 #include "diamondsquare.hpp"
+#include "fixtures/mapFixtures.hpp"
 #include "landMap.hpp"
 #include "mapDisplay.hpp"
 
@@ -12,22 +13,19 @@
 namespace
 {
 constexpr unsigned int kSeed = 42;
-constexpr int kSide = 1025;
-constexpr double kRoughness = 0.45;
-constexpr double kWaterLevel = 0.45;
 
 void BM_Frontend_LandViewRefresh(benchmark::State& state)
 {
     std::mt19937 mt(kSeed);
     HeightmapGenerator generator(&mt);
-    generator.createNewMap(DiamondSquareMapSettings{kSide, kRoughness, MAPTYPE_ISLAND, true});
+    generator.createNewMap(varno_fixtures::programMapSettings());
     generator.finishMap();
 
-    const sf::Vector2u size(kSide, kSide);
+    const sf::Vector2u size(varno_fixtures::kMapSide, varno_fixtures::kMapSide);
     MapDisplayer displayer(size, MAP_DISPLAY_TYPE_LAND_MAP);
     displayer.setHeightmap(generator.map);
     LandMapGenerator landMapGenerator;
-    landMapGenerator.setWaterLevel(kWaterLevel);
+    landMapGenerator.setWaterLevel(MapDisplayer::waterLevel);
 
     for (auto _ : state)
     {

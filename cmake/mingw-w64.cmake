@@ -1,14 +1,14 @@
 # Cross-compiling on Debian for Windows x86-64 with Debian's MinGW-w64
 # (g++-mingw-w64-x86-64-posix: the posix thread model, which std::thread and
 # GoogleTest's threads need), against libraries built into a prefix of their
-# own (scripts/windows-deps).
+# own (scripts/lib/windows).
 #
 #   cmake -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DVARNO_WINDOWS_PREFIX=DIR ...
 #
 # Everything is linked statically, the C and C++ runtimes and winpthreads too,
 # so that a program needs no DLL beyond Windows' own. Tests and test discovery
 # run under Wine.
-set(VARNO_WINDOWS_PREFIX "" CACHE PATH "Prefix of the libraries built for Windows (scripts/windows-deps)")
+set(VARNO_WINDOWS_PREFIX "" CACHE PATH "Prefix of the libraries built for Windows (scripts/lib/windows)")
 # Try-compile projects read this file again and need the prefix too.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES VARNO_WINDOWS_PREFIX)
 

@@ -34,6 +34,10 @@ public:
     MapDisplayer(const MapDisplayer&) = delete;
     MapDisplayer& operator=(const MapDisplayer&) = delete;
 
+    // The water level on the normalised scale: the terrain view shows water
+    // below it, and the frontend gives the land-map generator the same level.
+    static constexpr double waterLevel = 0.45;
+
     void setMapDisplayType(MapDisplayType mapDisplayType);
     MapDisplayType getMapDisplayType() const;
 

@@ -24,9 +24,9 @@ constexpr double kMaxGreyLevel = 255.0;
 constexpr std::uint8_t kOpaque = 255;
 constexpr double kBlockCorners = 4.0;
 
-// Terrain colours: heights are on the normalised scale, bands on the scale of
-// the height above water rescaled to [0, 1].
-constexpr double kWaterLevel = 0.45;
+// Terrain colours: heights are on the normalised scale (water below
+// MapDisplayer::waterLevel), bands on the scale of the height above water
+// rescaled to [0, 1].
 constexpr double kSandBand = 0.1;
 constexpr double kGrassBand = 0.35;
 constexpr double kForestBand = 0.5;
@@ -62,9 +62,9 @@ std::uint8_t greyLevel(double value)
 // everywhere and gets the top band.
 std::size_t terrainBand(double value)
 {
-    if (value < kWaterLevel)
+    if (value < MapDisplayer::waterLevel)
         return 0;
-    const double aboveWater = (value - kWaterLevel) / (1 - kWaterLevel);
+    const double aboveWater = (value - MapDisplayer::waterLevel) / (1 - MapDisplayer::waterLevel);
     if (aboveWater < kSandBand)
         return 1;
     if (aboveWater < kGrassBand)
@@ -84,7 +84,7 @@ BandFloors findBandFloors()
     BandFloors floors{};
     for (std::size_t band = 1; band < kTerrainBands; ++band)
     {
-        double floor = kWaterLevel + kBandBottoms[band - 1] * (1 - kWaterLevel);
+        double floor = MapDisplayer::waterLevel + kBandBottoms[band - 1] * (1 - MapDisplayer::waterLevel);
         while (terrainBand(floor) < band)
             floor = std::nextafter(floor, 1.0);
         while (terrainBand(std::nextafter(floor, 0.0)) >= band)

@@ -13,7 +13,6 @@ constexpr unsigned int kBitsPerPixel = 32;
 constexpr const char* kFontFile = "fonts/DejaVuSerif.ttf";
 constexpr const char* kNamesFile = "data/names.txt";
 constexpr int kNameGroupSize = 2;
-constexpr double kWaterLevel = 0.45;
 constexpr double kRoughness = 0.45;
 // Every land map goes into a fresh array, which the displayer keeps.
 constexpr bool kFreshLandMapEachRefresh = true;
@@ -31,7 +30,7 @@ SFMLFrontend::SFMLFrontend(unsigned int screenSizeX, unsigned int screenSizeY) :
     markovNames = std::make_unique<MarkovNames>(kNamesFile, kNameGroupSize, mt.get());
     mapDisplayer->setIslandName(markovNames->createName());
     landMapGenerator = std::make_unique<LandMapGenerator>();
-    landMapGenerator->setWaterLevel(kWaterLevel);
+    landMapGenerator->setWaterLevel(MapDisplayer::waterLevel);
 
     dsMapSettings.size = static_cast<int>(screenSize.x);
     dsMapSettings.h = kRoughness;

@@ -1,5 +1,6 @@
 #include "mapDisplay.hpp"
 
+#include "fixtures/mapFixtures.hpp"
 #include "sfmlCompat.hpp"
 #include "support/testUtil.hpp"
 
@@ -99,41 +100,6 @@ void expectLevels(const std::vector<double>& normalized, const double (&levels)[
         for (unsigned int x = 0; x < kSmallSize.x; ++x)
             EXPECT_EQ(normalized[x + kSmallSize.x * y], levels[x + kSmallSize.x * y] / 16)
                 << "cell (" << x << ", " << y << ")";
-}
-
-// A few broad hills with integer noise on top: only exact arithmetic, so the
-// same heights on every machine.
-std::vector<double> hillyHeights(sf::Vector2u size, unsigned int seed)
-{
-    struct Hill
-    {
-        double x, y, radius, height;
-    };
-    std::mt19937 mt(seed);
-    std::uniform_int_distribution<int> coordinate(0, static_cast<int>(size.x) - 1);
-    std::uniform_int_distribution<int> radius(50, 300);
-    std::uniform_int_distribution<int> height(-40, 100);
-    std::uniform_int_distribution<int> noise(-3, 3);
-    std::vector<Hill> hills;
-    for (int i = 0; i < 12; ++i)
-        hills.push_back({static_cast<double>(coordinate(mt)), static_cast<double>(coordinate(mt)),
-                         static_cast<double>(radius(mt)), static_cast<double>(height(mt))});
-    std::vector<double> heights(cells(size));
-    for (unsigned int y = 0; y < size.y; ++y)
-    {
-        for (unsigned int x = 0; x < size.x; ++x)
-        {
-            double h = noise(mt);
-            for (const Hill& hill : hills)
-            {
-                const double dx = x - hill.x;
-                const double dy = y - hill.y;
-                h += hill.height / (1 + (dx * dx + dy * dy) / (hill.radius * hill.radius));
-            }
-            heights[x + size.x * y] = h;
-        }
-    }
-    return heights;
 }
 
 // Keeps one GL context alive for the whole run. Otherwise SFML builds and
@@ -833,7 +799,7 @@ TEST(MapDisplayer, MatchesRecordedChecksums)
         {2, SMOOTHING_TYPE_INTERPOLATE, 0xd5d389d102e269ceull, 0x356628b2267a8e98ull, 0x32f9c7584d6c3e16ull,
          0xa1736b9cc52dc65full},
     };
-    std::vector<double> heights = hillyHeights(size, 2024);
+    std::vector<double> heights = varno_fixtures::hillyHeights(size, 2024);
     const std::size_t pixelBytes = cells(size) * kBytesPerPixel;
     std::unique_ptr<bool[]> landMap(new bool[cells(size)]);
     MapDisplayer displayer(size, MAP_DISPLAY_TYPE_SIMPLE_MAP);
@@ -873,7 +839,7 @@ TEST(MapDisplayer, MatchesRecordedChecksumsWithZeroFloor)
 {
     const sf::Vector2u size(1025, 1025);
     const double floorDepth = 2.0;
-    std::vector<double> heights = hillyHeights(size, 77);
+    std::vector<double> heights = varno_fixtures::hillyHeights(size, 77);
     const double lowest = *std::min_element(heights.begin(), heights.end());
     bool negative = true;
     for (double& h : heights)

@@ -37,40 +37,6 @@ constexpr auto kPollInterval = 100ms;
 constexpr int kPassedDescriptor = 3;
 constexpr int kFirstFreeDescriptor = 10;
 
-[[noreturn]] void throwSystemError(const std::string& what)
-{
-    throw std::runtime_error(what + ": " + std::strerror(errno));
-}
-
-// A descriptor closed when the object goes.
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd = -1) :
-        fd(fd)
-    {
-    }
-    ~Descriptor()
-    {
-        reset();
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const
-    {
-        return fd;
-    }
-    void reset(int other = -1)
-    {
-        if (fd >= 0)
-            close(fd);
-        fd = other;
-    }
-
-private:
-    int fd;
-};
-
 void makePipe(Descriptor& readEnd, Descriptor& writeEnd)
 {
     int ends[2];
@@ -119,16 +85,29 @@ const char* const kChildSteps[] = {
     "setpgid", "prctl(PR_SET_PDEATHSIG)", "parent gone", "chdir", "open standard output", "open standard error", "dup2",
     "exec"};
 static_assert(std::size(kChildSteps) == kExecute + 1, "a name for every step");
-} // namespace
 
-ChildProcess::ChildProcess(const Options& options)
+// Everything exec needs, made before fork: between fork and exec the child
+// only calls async-signal-safe functions. The pointers point into the
+// strings, so an object is neither copied nor moved.
+struct ExecArguments
 {
-    if (options.arguments.empty())
-        throw std::invalid_argument("ChildProcess: no program");
+    explicit ExecArguments(const ChildProcess::Options& options);
+    ExecArguments(const ExecArguments&) = delete;
+    ExecArguments& operator=(const ExecArguments&) = delete;
 
-    // Everything exec needs is made before fork: the child only calls
-    // async-signal-safe functions.
+    std::vector<std::string> argumentStrings;
     std::vector<std::string> environmentStrings;
+    std::vector<char*> arguments;
+    std::vector<char*> environment;
+    std::string directory;
+};
+
+// The test's environment, each variable that the options set replaced, then
+// the options' variables; the arguments as given.
+ExecArguments::ExecArguments(const ChildProcess::Options& options) :
+    argumentStrings(options.arguments),
+    directory(options.workingDirectory.string())
+{
     for (char** entry = environ; *entry != nullptr; ++entry)
     {
         const std::string variable = *entry;
@@ -140,16 +119,49 @@ ChildProcess::ChildProcess(const Options& options)
     }
     environmentStrings.insert(environmentStrings.end(), options.extraEnvironment.begin(),
                               options.extraEnvironment.end());
-    std::vector<char*> environment;
     for (std::string& variable : environmentStrings)
         environment.push_back(variable.data());
     environment.push_back(nullptr);
-    std::vector<std::string> argumentStrings = options.arguments;
-    std::vector<char*> arguments;
     for (std::string& argument : argumentStrings)
         arguments.push_back(argument.data());
     arguments.push_back(nullptr);
-    const std::string directory = options.workingDirectory.string();
+}
+
+// The child's steps between fork and exec: its own process group, death with
+// the parent, the working directory and the standard descriptors, then exec.
+// A failing step is written to the report descriptor (failInChild).
+[[noreturn]] void startChild(const ChildProcess::Options& options, const ExecArguments& exec, pid_t parent, int report)
+{
+    if (setpgid(0, 0) != 0)
+        failInChild(report, kSetProcessGroup);
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0)
+        failInChild(report, kSetDeathSignal);
+    // The parent may have died before the death signal was set.
+    if (getppid() != parent)
+        failInChild(report, kCheckParent);
+    if (!exec.directory.empty() && chdir(exec.directory.c_str()) != 0)
+        failInChild(report, kChangeDirectory);
+    const int out = openForChild(options.standardOutput, O_WRONLY | O_CREAT | O_TRUNC);
+    if (out < 0)
+        failInChild(report, kOpenStandardOutput);
+    const int err = openForChild(options.standardError, O_WRONLY | O_CREAT | O_TRUNC);
+    if (err < 0)
+        failInChild(report, kOpenStandardError);
+    const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (in < 0 || dup2(in, STDIN_FILENO) < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(err, STDERR_FILENO) < 0)
+        failInChild(report, kDuplicateDescriptors);
+    if (options.inheritedDescriptor >= 0 && dup2(options.inheritedDescriptor, kPassedDescriptor) < 0)
+        failInChild(report, kDuplicateDescriptors);
+    execve(exec.arguments[0], exec.arguments.data(), exec.environment.data());
+    failInChild(report, kExecute);
+}
+} // namespace
+
+ChildProcess::ChildProcess(const Options& options)
+{
+    if (options.arguments.empty())
+        throw std::invalid_argument("ChildProcess: no program");
+    const ExecArguments exec(options);
     const pid_t parent = getpid();
 
     Descriptor reportRead;
@@ -160,60 +172,39 @@ ChildProcess::ChildProcess(const Options& options)
     if (child < 0)
         throwSystemError("fork");
     if (child == 0)
-    {
-        const int report = reportWrite.get();
-        if (setpgid(0, 0) != 0)
-            failInChild(report, kSetProcessGroup);
-        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0)
-            failInChild(report, kSetDeathSignal);
-        // The parent may have died before the death signal was set.
-        if (getppid() != parent)
-            failInChild(report, kCheckParent);
-        if (!directory.empty() && chdir(directory.c_str()) != 0)
-            failInChild(report, kChangeDirectory);
-        const int out = openForChild(options.standardOutput, O_WRONLY | O_CREAT | O_TRUNC);
-        if (out < 0)
-            failInChild(report, kOpenStandardOutput);
-        const int err = openForChild(options.standardError, O_WRONLY | O_CREAT | O_TRUNC);
-        if (err < 0)
-            failInChild(report, kOpenStandardError);
-        const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
-        if (in < 0 || dup2(in, STDIN_FILENO) < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(err, STDERR_FILENO) < 0)
-            failInChild(report, kDuplicateDescriptors);
-        if (options.inheritedDescriptor >= 0 && dup2(options.inheritedDescriptor, kPassedDescriptor) < 0)
-            failInChild(report, kDuplicateDescriptors);
-        execve(arguments[0], arguments.data(), environment.data());
-        failInChild(report, kExecute);
-    }
+        startChild(options, exec, parent, reportWrite.get());
 
     processId = child;
     // Also set here, so that the group exists before the constructor returns.
     if (setpgid(child, child) != 0 && errno != EACCES && errno != ESRCH)
-    {
-        const int error = errno;
-        killGroup();
-        errno = error;
-        throwSystemError("setpgid");
-    }
+        failStart("setpgid");
     reportWrite.reset();
+    readExecReport(reportRead.get(), options.arguments[0]);
+}
+
+void ChildProcess::readExecReport(int reportFd, const std::string& program)
+{
+    // The pipe closes on exec, empty; a failing step writes into it first.
     int report[2] = {0, 0};
     ssize_t got;
     do
-        got = read(reportRead.get(), report, sizeof report);
+        got = read(reportFd, report, sizeof report);
     while (got < 0 && errno == EINTR);
     if (got < 0)
-    {
-        const int error = errno;
-        killGroup();
-        errno = error;
-        throwSystemError("read from the start-up pipe");
-    }
+        failStart("read from the start-up pipe");
     if (got > 0)
     {
-        killGroup();
         errno = report[1];
-        throwSystemError("starting " + options.arguments[0] + ": " + kChildSteps[report[0]]);
+        failStart("starting " + program + ": " + kChildSteps[report[0]]);
     }
+}
+
+void ChildProcess::failStart(const std::string& what)
+{
+    const int error = errno;
+    killGroup();
+    errno = error;
+    throwSystemError(what);
 }
 
 ChildProcess::~ChildProcess()

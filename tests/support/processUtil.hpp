@@ -78,6 +78,12 @@ public:
     void signalGroup(int signal);
 
 private:
+    // Waits for exec on the start-up pipe; a step of the child that failed
+    // ends the child and throws.
+    void readExecReport(int reportFd, const std::string& program);
+    // Kills the child and throws with the step and errno.
+    [[noreturn]] void failStart(const std::string& what);
+
     pid_t processId = 0;
     int status = 0;
     bool collected = false;

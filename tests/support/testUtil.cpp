@@ -1,14 +1,15 @@
 #include "testUtil.hpp"
 
-#include <gtest/gtest.h>
-
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -27,7 +28,65 @@ namespace
 {
 constexpr std::uint64_t kFnvOffsetBasis = 14695981039346656037ULL;
 constexpr std::uint64_t kFnvPrime = 1099511628211ULL;
+
+// Everything written so far goes out before a descriptor is redirected or
+// put back, so that it lands where it was written to.
+void flushOutput()
+{
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+}
+
+// Points the descriptor of a standard stream at a file for as long as the
+// object lives.
+class Redirection
+{
+public:
+    Redirection(std::FILE* stream, const std::string& file) :
+        fd(fileno(stream)),
+        saved(dup(fd))
+    {
+        if (saved.get() < 0)
+            throwSystemError("dup");
+        std::FILE* target = std::fopen(file.c_str(), "wb");
+        if (target == nullptr)
+            throwSystemError("fopen " + file);
+        flushOutput();
+        const bool redirected = dup2(fileno(target), fd) >= 0;
+        std::fclose(target);
+        if (!redirected)
+            throwSystemError("redirecting descriptor " + std::to_string(fd) + " to " + file);
+    }
+    ~Redirection()
+    {
+        flushOutput();
+        dup2(saved.get(), fd);
+    }
+    Redirection(const Redirection&) = delete;
+    Redirection& operator=(const Redirection&) = delete;
+
+private:
+    const int fd;
+    Descriptor saved;
+};
+
+std::string captureStream(std::FILE* stream, const std::function<void()>& action)
+{
+    const TemporaryDirectory directory;
+    const std::string file = directory.write("captured", "");
+    {
+        const Redirection redirection(stream, file);
+        action();
+    }
+    return readFile(file);
+}
 } // namespace
+
+void throwSystemError(const std::string& what)
+{
+    throw std::runtime_error(what + ": " + std::strerror(errno));
+}
 
 std::uint64_t fnv1a(const void* data, std::size_t length)
 {
@@ -61,7 +120,7 @@ TemporaryDirectory::TemporaryDirectory()
 #else
     std::string pattern = (fs::temp_directory_path() / "varno-test-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("mkdtemp: " + std::string(std::strerror(errno)));
+        throwSystemError("mkdtemp");
     directory = pattern;
 #endif
 }
@@ -90,18 +149,36 @@ std::string readFile(const fs::path& path)
     return text.str();
 }
 
+Descriptor::Descriptor(int fd) :
+    fd(fd)
+{
+}
+
+Descriptor::~Descriptor()
+{
+    reset();
+}
+
+int Descriptor::get() const
+{
+    return fd;
+}
+
+void Descriptor::reset(int other)
+{
+    if (fd >= 0)
+        close(fd);
+    fd = other;
+}
+
 std::string captureStdout(const std::function<void()>& action)
 {
-    testing::internal::CaptureStdout();
-    action();
-    return testing::internal::GetCapturedStdout();
+    return captureStream(stdout, action);
 }
 
 std::string captureStderr(const std::function<void()>& action)
 {
-    testing::internal::CaptureStderr();
-    action();
-    return testing::internal::GetCapturedStderr();
+    return captureStream(stderr, action);
 }
 
 sf::Color pixelAt(const std::uint8_t* pixels, sf::Vector2u size, unsigned int x, unsigned int y)

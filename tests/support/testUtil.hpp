@@ -1,6 +1,7 @@
 // Helpers any test program may use: a hash that pins every bit of a map or a
-// view, a temporary directory, file reading, capture of standard output, pixel
-// access to RGBA buffers and images, and readable printing of colours.
+// view, a temporary directory, file reading, a descriptor that closes itself,
+// capture of standard output and error, pixel access to RGBA buffers and
+// images, and readable printing of colours.
 #ifndef VARNO_TESTS_SUPPORT_TESTUTIL_HPP
 #define VARNO_TESTS_SUPPORT_TESTUTIL_HPP
 
@@ -24,6 +25,9 @@ void PrintTo(const Color& colour, std::ostream* out);
 
 namespace varno_test
 {
+// Throws std::runtime_error with the failed step and errno's text.
+[[noreturn]] void throwSystemError(const std::string& what);
+
 // 64-bit FNV-1a over raw bytes: the golden checksums are made with it.
 std::uint64_t fnv1a(const void* data, std::size_t length);
 
@@ -50,7 +54,24 @@ private:
 
 std::string readFile(const std::filesystem::path& path);
 
-// What the action writes to standard output, or to standard error.
+// A file descriptor, closed when the object goes or another takes its place.
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd = -1);
+    ~Descriptor();
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+    int get() const;
+    void reset(int other = -1);
+
+private:
+    int fd;
+};
+
+// What the action writes to standard output, or to standard error: the
+// descriptor is pointed at a temporary file while the action runs.
 std::string captureStdout(const std::function<void()>& action);
 std::string captureStderr(const std::function<void()>& action);
 

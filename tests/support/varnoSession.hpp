@@ -39,6 +39,7 @@ public:
     void write(const std::string& relative, const std::string& content) const;
 
 private:
+    // Declared, and so made, before path, which the constructor takes from it.
     TemporaryDirectory directory;
 
 public:
