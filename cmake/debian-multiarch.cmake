@@ -32,11 +32,6 @@ set(PKG_CONFIG_EXECUTABLE ${varno_triplet}-pkg-config CACHE FILEPATH "pkg-config
 
 # qemu-user-static names its emulators qemu-<cpu>-static; newer Debian's
 # qemu-user, itself static, plain qemu-<cpu>.
-# Without one the program still builds; the tests need it.
-find_program(VARNO_QEMU NAMES ${varno_qemu}-static ${varno_qemu})
-if(VARNO_QEMU)
-    set(CMAKE_CROSSCOMPILING_EMULATOR ${VARNO_QEMU})
-elseif(VARNO_TESTS)
-    message(FATAL_ERROR "Running the ${VARNO_DEBIAN_ARCH} tests needs ${varno_qemu}; on Debian: "
-                        "apt-get install qemu-user-static (or qemu-user), or configure with -DVARNO_TESTS=OFF")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/cross-emulator.cmake)
+varno_use_emulator(${VARNO_DEBIAN_ARCH} "apt-get install qemu-user-static (or qemu-user)"
+                   ${varno_qemu}-static ${varno_qemu})

@@ -45,11 +45,5 @@ set(CMAKE_CXX_FLAGS_INIT "-ffile-prefix-map=${CMAKE_SOURCE_DIR}=.")
 set(CMAKE_EXE_LINKER_FLAGS_INIT
     "-static -Wl,--dynamicbase,--high-entropy-va,--nxcompat,--no-insert-timestamp")
 
-# Without Wine the program still builds; the tests need it.
-find_program(VARNO_WINE NAMES wine)
-if(VARNO_WINE)
-    set(CMAKE_CROSSCOMPILING_EMULATOR ${VARNO_WINE})
-elseif(VARNO_TESTS)
-    message(FATAL_ERROR "Running the Windows tests needs Wine; on Debian: apt-get install wine wine64 "
-                        "(or configure with -DVARNO_TESTS=OFF)")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/cross-emulator.cmake)
+varno_use_emulator(Windows "apt-get install wine wine64" wine)
