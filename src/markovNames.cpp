@@ -1,8 +1,10 @@
 #include "markovNames.hpp"
 
 #include <algorithm>
-#include <fstream>
+#include <array>
+#include <cstdio>
 #include <iostream>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
@@ -56,6 +58,20 @@ typename Map::key_type drawByWeight(const Map& possibilities, int total, std::mt
     return possibilities.rbegin()->first;
 }
 
+// Closes a file of C's stdio when its owner goes.
+struct FileCloser
+{
+    void operator()(std::FILE* file) const
+    {
+        std::fclose(file);
+    }
+};
+
+// Ends every name in the training file.
+constexpr char kLineFeed = '\n';
+// Bytes read from the training file at a time.
+constexpr std::size_t kReadChunk = 65536;
+
 void stripCarriageReturn(std::string* line)
 {
     if (!line->empty() && line->back() == kCarriageReturn)
@@ -84,29 +100,38 @@ const MarkovData& MarkovNames::getMarkovData() const
 
 std::vector<std::string> MarkovNames::getTrainingNames() const
 {
-    // Bytes as they are: a C library that translates text (Windows') would
-    // otherwise drop carriage returns before the split below sees them and
-    // end the file at the first Ctrl-Z.
-    std::ifstream file(trainingFileName, std::ios::binary);
-    if (!file.is_open())
+    // Bytes as they are ("rb"): a C library that translates text (Windows')
+    // would otherwise drop carriage returns before the split below sees them
+    // and end the file at the first Ctrl-Z. C's stdio rather than a stream:
+    // ferror tells a read that stops short of the end (a directory, an I/O
+    // error) from the end with every standard library, where libc++'s
+    // streams take both for the end.
+    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(trainingFileName.c_str(), "rb"));
+    if (!file)
+        reportUnreadableFile(trainingFileName);
+    std::string content;
+    std::array<char, kReadChunk> chunk{};
+    std::size_t count = 0;
+    while ((count = std::fread(chunk.data(), 1, chunk.size(), file.get())) > 0)
+        content.append(chunk.data(), count);
+    if (std::ferror(file.get()) != 0)
         reportUnreadableFile(trainingFileName);
 
     // Every piece between line feeds is a name, the one after the last line
     // feed too (so a final line feed adds an empty name, and an empty file
     // holds one empty name).
     std::vector<std::string> names;
-    std::string line;
-    while (!file.eof())
+    std::size_t begin = 0;
+    for (;;)
     {
-        std::getline(file, line);
-        // A read that stops short of the end (a directory, an I/O error)
-        // would otherwise repeat forever.
-        if (!file && !file.eof())
-            reportUnreadableFile(trainingFileName);
+        const std::size_t end = content.find(kLineFeed, begin);
+        std::string line = content.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
         stripCarriageReturn(&line);
-        names.push_back(line);
+        names.push_back(std::move(line));
+        if (end == std::string::npos)
+            return names;
+        begin = end + 1;
     }
-    return names;
 }
 
 void MarkovNames::train()
