@@ -1,16 +1,15 @@
 # Cross-compiling on Debian for Windows x86-64 with Debian's MinGW-w64
 # (g++-mingw-w64-x86-64-posix: the posix thread model, which std::thread and
 # GoogleTest's threads need), against libraries built into a prefix of their
-# own (scripts/lib/windows).
+# own (scripts/lib/deps).
 #
 #   cmake -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DVARNO_WINDOWS_PREFIX=DIR ...
 #
 # Everything is linked statically, the C and C++ runtimes and winpthreads too,
 # so that a program needs no DLL beyond Windows' own. Tests and test discovery
 # run under Wine.
-set(VARNO_WINDOWS_PREFIX "" CACHE PATH "Prefix of the libraries built for Windows (scripts/lib/windows)")
-# Try-compile projects read this file again and need the prefix too.
-list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES VARNO_WINDOWS_PREFIX)
+include(${CMAKE_CURRENT_LIST_DIR}/deps-prefix.cmake)
+varno_use_deps_prefix(VARNO_WINDOWS_PREFIX "Prefix of the libraries built for Windows")
 
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
@@ -18,15 +17,6 @@ set(varno_triplet x86_64-w64-mingw32)
 set(CMAKE_C_COMPILER ${varno_triplet}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${varno_triplet}-g++-posix)
 set(CMAKE_RC_COMPILER ${varno_triplet}-windres)
-
-# A build folder given another prefix (new pins) looks its packages up again:
-# CMake would otherwise keep those it found in the old prefix while it exists.
-if(DEFINED CACHE{VARNO_WINDOWS_PREFIX_IN_USE} AND NOT VARNO_WINDOWS_PREFIX_IN_USE STREQUAL VARNO_WINDOWS_PREFIX)
-    foreach(found SFML_DIR GTest_DIR benchmark_DIR freetype_DIR FreeType_LIB)
-        unset(${found} CACHE)
-    endforeach()
-endif()
-set(VARNO_WINDOWS_PREFIX_IN_USE "${VARNO_WINDOWS_PREFIX}" CACHE INTERNAL "The prefix the packages were found in")
 
 # Libraries, headers and CMake packages from MinGW's tree and the prefix alone;
 # programs from the machine.
