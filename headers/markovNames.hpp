@@ -1,8 +1,6 @@
 #ifndef VARNO_MARKOVNAMES_HPP
 #define VARNO_MARKOVNAMES_HPP
 
-#include "randomDraws.hpp"
-
 #include <map>
 #include <random>
 #include <string>

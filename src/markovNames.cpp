@@ -1,5 +1,7 @@
 #include "markovNames.hpp"
 
+#include "randomDraws.hpp"
+
 #include <algorithm>
 #include <fstream>
 #include <iostream>
@@ -39,9 +41,8 @@ constexpr std::size_t kFallbackNameLength = static_cast<std::size_t>(kMaxWordLen
 }
 
 // A key drawn with the probability of its count: n uniform in [1, total],
-// then the first key, in key order, at which the
-// counts so far reach n. The counts sum to total, so the walk always ends
-// inside the table.
+// then the first key, in key order, at which the counts so far reach n. The
+// counts sum to total, so the walk always ends inside the table.
 template <typename Map>
 typename Map::key_type drawByWeight(const Map& possibilities, int total, std::mt19937& mt)
 {
