@@ -23,7 +23,7 @@
 
 namespace
 {
-const char* const kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
+const char* const kFontPath = VARNO_FONT;
 const sf::Color kSea(0, 0, 200, 255);
 const sf::Color kYellow(255, 255, 0, 255);
 const sf::Color kGreen(0, 255, 0, 255);
