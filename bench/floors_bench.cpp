@@ -2,6 +2,7 @@
 // Each command's benchmark is read as a ratio to one of these, measured in
 // the same run.
 #include "fixtures/mapFixtures.hpp"
+#include "randomDraws.hpp"
 #include "sfmlCompat.hpp"
 
 #include <benchmark/benchmark.h>
@@ -18,29 +19,47 @@ constexpr int kCells = kSide * kSide;
 constexpr int kIslandLatticePoints = 9;
 constexpr int kBytesPerPixel = 4;
 
-// Drawing every deviate of a finished island map and nothing else.
+constexpr int kIslandDeviates = kCells - kIslandLatticePoints;
+
+// Drawing every deviate of a finished island map and nothing else, with the
+// generator's own deviates.
 void BM_Floor_Deviates(benchmark::State& state)
 {
     std::mt19937 mt(42);
-    std::normal_distribution<double> dist(0.0, 1.0);
+    NormalDeviates deviates(0.0, 1.0);
     for (auto _ : state)
     {
         double sum = 0.0;
-        for (int i = 0; i < kCells - kIslandLatticePoints; ++i)
-            sum += dist(mt);
+        for (int i = 0; i < kIslandDeviates; ++i)
+            sum += deviates.draw(mt);
         benchmark::DoNotOptimize(sum);
     }
 }
 BENCHMARK(BM_Floor_Deviates)->Unit(benchmark::kMillisecond);
+
+// The same deviates from the standard library's normal distribution, read
+// against BM_Floor_Deviates: the generator's own should cost no more.
+void BM_Floor_StandardLibraryDeviates(benchmark::State& state)
+{
+    std::mt19937 mt(42);
+    std::normal_distribution<double> deviates(0.0, 1.0);
+    for (auto _ : state)
+    {
+        double sum = 0.0;
+        for (int i = 0; i < kIslandDeviates; ++i)
+            sum += deviates(mt);
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_Floor_StandardLibraryDeviates)->Unit(benchmark::kMillisecond);
 
 // One pass that turns every double of the map into RGBA grey bytes.
 void BM_Floor_Stream(benchmark::State& state)
 {
     std::vector<double> values(kCells);
     std::mt19937 mt(7);
-    std::uniform_real_distribution<double> uniform(0.0, 1.0);
     for (double& value : values)
-        value = uniform(mt);
+        value = drawCanonical(mt);
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(kCells) * kBytesPerPixel);
     for (auto _ : state)
     {

@@ -13,7 +13,8 @@ varno_use_deps_prefix(VARNO_WINDOWS_PREFIX "Prefix of the libraries built for Wi
 
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
-set(varno_triplet x86_64-w64-mingw32)
+include(${CMAKE_CURRENT_LIST_DIR}/settings.cmake)
+varno_setting(windows_deps_triplet varno_triplet)
 set(CMAKE_C_COMPILER ${varno_triplet}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${varno_triplet}-g++-posix)
 set(CMAKE_RC_COMPILER ${varno_triplet}-windres)

@@ -1,6 +1,8 @@
 #ifndef VARNO_DIAMONDSQUARE_HPP
 #define VARNO_DIAMONDSQUARE_HPP
 
+#include "randomDraws.hpp"
+
 #include <memory>
 #include <random>
 #include <vector>
@@ -81,7 +83,8 @@ private:
     // Makes the first createNewMap allocate whatever overwriteOldMap says.
     bool firstMap{true};
     std::mt19937* mt;
-    std::unique_ptr<std::normal_distribution<double>> stdDist;
+    // The heights' deviates, never reset: a new map goes on with the next one.
+    std::unique_ptr<NormalDeviates> stdDist;
     std::vector<std::unique_ptr<double[]>> ownedMaps;
 };
 

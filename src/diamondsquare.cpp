@@ -56,7 +56,7 @@ class DeferredRuns
 {
 public:
     DeferredRuns(double* heights, std::ptrdiff_t step, const NeighbourOffsets& offsets, double modifier,
-                 std::normal_distribution<double>& deviates, std::mt19937& engine) :
+                 NormalDeviates& deviates, std::mt19937& engine) :
         heights(heights),
         step(step),
         offsets(offsets),
@@ -78,7 +78,7 @@ public:
             run.count = std::min(count, kRunLength);
             double* runDeviates = drawn + static_cast<std::ptrdiff_t>(runCount) * kRunLength;
             for (int i = 0; i < run.count; ++i)
-                runDeviates[i] = deviates(engine);
+                runDeviates[i] = deviates.draw(engine);
             ++runCount;
             firstCell += run.count * step;
             count -= run.count;
@@ -117,7 +117,7 @@ private:
     std::ptrdiff_t step;
     NeighbourOffsets offsets;
     double modifier;
-    std::normal_distribution<double>& deviates;
+    NormalDeviates& deviates;
     std::mt19937& engine;
     Run runs[kRunsPerGroup];
     int runCount = 0;
@@ -132,7 +132,7 @@ std::size_t cellCount(int size)
 
 HeightmapGenerator::HeightmapGenerator(std::mt19937* mt) :
     mt(mt),
-    stdDist(std::make_unique<std::normal_distribution<double>>(kDeviateMean, kDeviateStdDev))
+    stdDist(std::make_unique<NormalDeviates>(kDeviateMean, kDeviateStdDev))
 {
 }
 
@@ -316,7 +316,7 @@ bool HeightmapGenerator::isValid(int x, int y, int size)
 
 double HeightmapGenerator::drand()
 {
-    return (*stdDist)(*mt);
+    return stdDist->draw(*mt);
 }
 
 void HeightmapGenerator::fillSidesWith(double* map, double cornerValue, int size)

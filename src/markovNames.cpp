@@ -1,5 +1,7 @@
 #include "markovNames.hpp"
 
+#include "randomDraws.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -40,15 +42,13 @@ constexpr std::size_t kFallbackNameLength = static_cast<std::size_t>(kMaxWordLen
     throw std::invalid_argument("File couldn't be read");
 }
 
-// A key drawn with the probability of its count: n uniform in [1, total]
-// from a fresh distribution, then the first key, in key order, at which the
-// counts so far reach n. The counts sum to total, so the walk always ends
-// inside the table.
+// A key drawn with the probability of its count: n uniform in [1, total],
+// then the first key, in key order, at which the counts so far reach n. The
+// counts sum to total, so the walk always ends inside the table.
 template <typename Map>
 typename Map::key_type drawByWeight(const Map& possibilities, int total, std::mt19937& mt)
 {
-    std::uniform_int_distribution<int> draw(1, total);
-    int n = draw(mt);
+    int n = drawUniformInt(mt, 1, total);
     for (const auto& entry : possibilities)
     {
         n -= entry.second;
@@ -216,8 +216,9 @@ bool MarkovNames::isAcceptableName(const std::string& name, double rand, int max
 // engine's state match the unbounded search (MarkovNames.MatchesSearchWithoutLengthBoundOnNormalFiles).
 std::string MarkovNames::createName()
 {
-    std::normal_distribution<double> lengthFactor(kLengthFactorMean, kLengthFactorDeviation);
-    double rand = lengthFactor(*mt);
+    // Fresh on every call: the deviate the pair holds back is never used.
+    NormalDeviates lengthFactor(kLengthFactorMean, kLengthFactorDeviation);
+    double rand = lengthFactor.draw(*mt);
     if (rand < 0.0)
         rand = 0.0;
 

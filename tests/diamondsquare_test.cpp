@@ -1,4 +1,5 @@
 #include "diamondsquare.hpp"
+#include "randomDraws.hpp"
 
 #include "support/testUtil.hpp"
 
@@ -54,7 +55,7 @@ std::uint64_t fnv1a(const double* map, int size)
 
 // A deliberately plain second reading of the algorithm: it lists the cells
 // of each step in call order and averages whatever neighbours lie inside the
-// map. Its deviates come from its own engine and distribution.
+// map. Its deviates come from its own engine and deviates.
 class ReferenceGenerator
 {
 public:
@@ -143,11 +144,11 @@ private:
             }
         }
         total = total / points;
-        heights[x + y * size] = deviates(engine) * modifier + total;
+        heights[x + y * size] = deviates.draw(engine) * modifier + total;
     }
 
     std::mt19937 engine;
-    std::normal_distribution<double> deviates;
+    NormalDeviates deviates;
     int size = 0;
     double h = 0.0;
 };
@@ -155,19 +156,19 @@ private:
 class HeightmapGeneratorTest : public ::testing::Test
 {
 protected:
-    // An engine and distribution in the state the generator's start from, to
+    // An engine and deviates in the state the generator's start from, to
     // predict its deviates one by one.
     std::vector<double> expectedDeviates(std::size_t count)
     {
         std::vector<double> values(count);
         for (double& value : values)
-            value = copyDist(copyEngine);
+            value = copyDist.draw(copyEngine);
         return values;
     }
 
     std::mt19937 mt{kSeed};
     std::mt19937 copyEngine{kSeed};
-    std::normal_distribution<double> copyDist{0.0, 1.0};
+    NormalDeviates copyDist{0.0, 1.0};
     HeightmapGenerator generator{&mt};
 };
 
@@ -261,7 +262,7 @@ TEST_F(HeightmapGeneratorTest, DrawsOneDeviatePerComputedCell)
     // After the passes down to spacing P the computed lattice is
     // (1024 / P + 1)^2 points, 9 of which the island started with. The next
     // map's first diamond must then take the very next deviate: the
-    // distribution is never reset, not even by createNewMap.
+    // deviates are never reset, not even by createNewMap.
     const int passesRun[] = {1, 3, 9};
     std::size_t drawn = 0;
     for (int passes : passesRun)
@@ -278,7 +279,7 @@ TEST_F(HeightmapGeneratorTest, DrawsOneDeviatePerComputedCell)
         const std::vector<double> deviates = expectedDeviates(drawn + 1);
         EXPECT_EQ(cellAt(generator.map, kMapSize, 256, 256), deviates[drawn] + -5.25);
         copyEngine.seed(kSeed);
-        copyDist.reset();
+        copyDist = NormalDeviates(0.0, 1.0);
         drawn += 16;
     }
 }

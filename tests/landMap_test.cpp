@@ -1,4 +1,5 @@
 #include "landMap.hpp"
+#include "randomDraws.hpp"
 
 #include "support/testUtil.hpp"
 
@@ -178,12 +179,21 @@ std::vector<bool> classify(LandMapGenerator& generator, const Heightmap& map, bo
 
 unsigned int uniformSize(std::mt19937& mt, int low, int high)
 {
-    return static_cast<unsigned int>(std::uniform_int_distribution<int>(low, high)(mt));
+    return static_cast<unsigned int>(drawUniformInt(mt, low, high));
+}
+
+// A map of random size, its height drawn before its width. In separate
+// statements, since each compiler orders a call's arguments its own way.
+Heightmap randomSized(std::mt19937& mt, int least, int most, double fill)
+{
+    const unsigned int height = uniformSize(mt, least, most);
+    const unsigned int width = uniformSize(mt, least, most);
+    return Heightmap(width, height, fill);
 }
 
 bool chance(std::mt19937& mt, int percent)
 {
-    return std::uniform_int_distribution<int>(1, 100)(mt) <= percent;
+    return drawUniformInt(mt, 1, 100) <= percent;
 }
 
 // A below-sea height: mostly clearly low, sometimes exactly at the level.
@@ -195,7 +205,7 @@ double lowHeight(std::mt19937& mt)
 // An above-sea height: clearly high, just above the level, or not a number.
 double highHeight(std::mt19937& mt)
 {
-    const int pick = std::uniform_int_distribution<int>(0, 9)(mt);
+    const int pick = drawUniformInt(mt, 0, 9);
     if (pick == 0)
         return std::numeric_limits<double>::quiet_NaN();
     if (pick == 1)
@@ -233,8 +243,8 @@ Heightmap randomlyOriented(const Heightmap& map, std::mt19937& mt)
 // Random cells near the percolation threshold: many ragged coasts and lakes.
 Heightmap scatteredCells(std::mt19937& mt)
 {
-    Heightmap map(uniformSize(mt, 2, 48), uniformSize(mt, 2, 48), kHigh);
-    const int lowPercent = std::uniform_int_distribution<int>(45, 75)(mt);
+    Heightmap map = randomSized(mt, 2, 48, kHigh);
+    const int lowPercent = drawUniformInt(mt, 45, 75);
     for (double& cell : map.cells)
         cell = chance(mt, lowPercent) ? lowHeight(mt) : highHeight(mt);
     return map;
@@ -301,7 +311,7 @@ Heightmap serpentine(std::mt19937& mt)
     const bool lastRowEndsRight = (channelRows - 1) % 2 == 1;
     map.at(lastRowEndsRight ? 0 : width - 1, lastY) = lowHeight(mt);
     if (chance(mt, 30))
-        map.cells[std::uniform_int_distribution<std::size_t>(0, map.cells.size() - 1)(mt)] = kHigh;
+        map.cells[static_cast<std::size_t>(drawUniformInt(mt, 0, static_cast<int>(map.cells.size()) - 1))] = kHigh;
     return randomlyOriented(map, mt);
 }
 
@@ -310,8 +320,8 @@ Heightmap serpentine(std::mt19937& mt)
 // pockets that only one side of the sea can reach.
 Heightmap openWater(std::mt19937& mt)
 {
-    Heightmap map(uniformSize(mt, 10, 64), uniformSize(mt, 10, 64), kLow);
-    const int rectangles = std::uniform_int_distribution<int>(2, 16)(mt);
+    Heightmap map = randomSized(mt, 10, 64, kLow);
+    const int rectangles = drawUniformInt(mt, 2, 16);
     for (int r = 0; r < rectangles; ++r)
     {
         const bool land = r % 2 == 0;
@@ -333,7 +343,7 @@ Heightmap openWater(std::mt19937& mt)
 // bridges join some of them.
 Heightmap diagonalContacts(std::mt19937& mt)
 {
-    Heightmap map(uniformSize(mt, 3, 30), uniformSize(mt, 3, 30), kHigh);
+    Heightmap map = randomSized(mt, 3, 30, kHigh);
     for (unsigned int y = 0; y < map.height; ++y)
         for (unsigned int x = 0; x < map.width; ++x)
             if ((x + y) % 2 == 0 || chance(mt, 5))
@@ -354,7 +364,7 @@ Heightmap highBorder(std::mt19937& mt)
 
 Heightmap allLow(std::mt19937& mt)
 {
-    Heightmap map(uniformSize(mt, 1, 30), uniformSize(mt, 1, 30), kLow);
+    Heightmap map = randomSized(mt, 1, 30, kLow);
     for (double& cell : map.cells)
         cell = lowHeight(mt);
     return map;

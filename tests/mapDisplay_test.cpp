@@ -1,4 +1,5 @@
 #include "mapDisplay.hpp"
+#include "randomDraws.hpp"
 
 #include "fixtures/mapFixtures.hpp"
 #include "sfmlCompat.hpp"
@@ -22,7 +23,7 @@
 
 namespace
 {
-const char* const kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
+const char* const kFontPath = VARNO_FONT;
 const sf::Color kSea(0, 0, 200, 255);
 const sf::Color kYellow(255, 255, 0, 255);
 const sf::Color kGreen(0, 255, 0, 255);
@@ -40,14 +41,13 @@ std::size_t cells(sf::Vector2u size)
     return static_cast<std::size_t>(size.x) * size.y;
 }
 
-// Heights of any sign and range, from a seeded engine.
+// Heights of any sign and range in [low, high), from a seeded engine.
 std::vector<double> randomHeights(sf::Vector2u size, unsigned int seed, double low, double high)
 {
     std::mt19937 mt(seed);
-    std::uniform_real_distribution<double> height(low, high);
     std::vector<double> heights(cells(size));
     for (double& h : heights)
-        h = height(mt);
+        h = drawCanonical(mt) * (high - low) + low;
     return heights;
 }
 
@@ -304,12 +304,11 @@ TEST(MapDisplayer, InterpolationFollowsAPlaneThroughItsCorners)
     const sf::Vector2u size(9, 17);
     const int passSize = 4;
     std::mt19937 mt(11);
-    std::uniform_int_distribution<int> junk(0, 100);
     std::vector<double> heights(cells(size));
     for (unsigned int y = 0; y < size.y; ++y)
         for (unsigned int x = 0; x < size.x; ++x)
             heights[x + size.x * y] =
-                (x % passSize == 0 && y % passSize == 0) ? 3.0 * x + 2.0 * y : 20 + junk(mt) * 0.1;
+                (x % passSize == 0 && y % passSize == 0) ? 3.0 * x + 2.0 * y : 20 + drawUniformInt(mt, 0, 100) * 0.1;
     // Lowest 0 at (0, 0), highest 56 at (8, 16).
     MapDisplayer displayer(size, MAP_DISPLAY_TYPE_HEIGHTMAP);
     displayer.setSmoothingType(SMOOTHING_TYPE_INTERPOLATE);
@@ -579,10 +578,9 @@ TEST(MapDisplayer, LandViewShowsSeaBlueAndLandInItsGrey)
     const sf::Vector2u size(37, 23);
     std::vector<double> heights = randomHeights(size, 41, -10.0, 10.0);
     std::mt19937 mt(43);
-    std::uniform_int_distribution<int> percent(0, 99);
     std::unique_ptr<bool[]> landMap(new bool[cells(size)]);
     for (std::size_t i = 0; i < cells(size); ++i)
-        landMap[i] = percent(mt) < 40;
+        landMap[i] = drawUniformInt(mt, 0, 99) < 40;
 
     MapDisplayer displayer(size, MAP_DISPLAY_TYPE_LAND_MAP);
     displayer.setHeightmap(heights.data());

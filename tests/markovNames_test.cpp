@@ -1,4 +1,5 @@
 #include "markovNames.hpp"
+#include "randomDraws.hpp"
 
 #include "support/testUtil.hpp"
 
@@ -136,7 +137,7 @@ bool acceptsByHand(const std::string& name, double rand)
 template <typename Counts>
 typename Counts::key_type drawByWeight(const Counts& counts, int total, std::mt19937& mt)
 {
-    int n = std::uniform_int_distribution<int>(1, total)(mt);
+    int n = drawUniformInt(mt, 1, total);
     for (const auto& entry : counts)
     {
         n -= entry.second;
@@ -154,7 +155,7 @@ std::string searchWithoutLengthBound(const MarkovData& model, int groupSize, std
                                      std::size_t* longestCandidate, int* cappedCalls)
 {
     const auto g = static_cast<std::size_t>(groupSize);
-    double rand = std::normal_distribution<double>(1.0, 0.2)(mt);
+    double rand = NormalDeviates(1.0, 0.2).draw(mt);
     rand = std::max(rand, 0.0);
     std::string name;
     for (int candidate = 0; candidate < kCandidateCap; ++candidate)
@@ -180,15 +181,15 @@ std::string searchWithoutLengthBound(const MarkovData& model, int groupSize, std
 // candidate takes `drawsPerCandidate` single-entry draws.
 std::mt19937 afterCall(std::mt19937 mt, int candidates, int drawsPerCandidate)
 {
-    std::normal_distribution<double>(1.0, 0.2)(mt);
+    NormalDeviates(1.0, 0.2).draw(mt);
     for (int i = 0; i < candidates * drawsPerCandidate; ++i)
-        std::uniform_int_distribution<int>(1, 1)(mt);
+        drawUniformInt(mt, 1, 1);
     return mt;
 }
 
 double firstLengthFactor(std::mt19937 mt)
 {
-    return std::max(std::normal_distribution<double>(1.0, 0.2)(mt), 0.0);
+    return std::max(NormalDeviates(1.0, 0.2).draw(mt), 0.0);
 }
 } // namespace
 
@@ -308,17 +309,14 @@ TEST(MarkovNames, MatchesPlainCountingOnRandomFiles)
     // return, space, and bytes above 127.
     const std::string alphabet = std::string("\n\n\r  ab\xE9\xFF") + '\0' + "\tz";
     std::mt19937 mt(2024);
-    std::uniform_int_distribution<int> length(0, 60);
-    std::uniform_int_distribution<int> byte(0, static_cast<int>(alphabet.size()) - 1);
-    std::uniform_int_distribution<int> groupSize(1, 4);
     varno_test::TemporaryDirectory dir;
     for (int trial = 0; trial < 300; ++trial)
     {
         std::string content;
-        const int size = length(mt);
+        const int size = drawUniformInt(mt, 0, 60);
         for (int i = 0; i < size; ++i)
-            content += alphabet[static_cast<std::size_t>(byte(mt))];
-        const int g = groupSize(mt);
+            content += alphabet[static_cast<std::size_t>(drawUniformInt(mt, 0, static_cast<int>(alphabet.size()) - 1))];
+        const int g = drawUniformInt(mt, 1, 4);
         ASSERT_EQ(train(dir.write("names.txt", content), g), countByHand(content, g)) << "trial " << trial;
     }
 }
@@ -423,15 +421,13 @@ TEST(MarkovNames, NoCandidateLongerThan179CanPass)
     // Six words of 29 and five spaces is the longest name the word rules
     // allow; the candidate bound in createName rests on that.
     std::mt19937 mt(99);
-    std::uniform_int_distribution<int> extra(0, 40);
-    std::uniform_int_distribution<int> spaceChance(0, 29);
     const double factors[] = {0.001, 0.01, 0.03, 0.1, 0.16};
     for (int trial = 0; trial < 2000; ++trial)
     {
-        const std::size_t length = kLongestPassingName + 1 + static_cast<std::size_t>(extra(mt));
+        const std::size_t length = kLongestPassingName + 1 + static_cast<std::size_t>(drawUniformInt(mt, 0, 40));
         std::string name;
         for (std::size_t i = 0; i < length; ++i)
-            name += spaceChance(mt) == 0 ? ' ' : 'x';
+            name += drawUniformInt(mt, 0, 29) == 0 ? ' ' : 'x';
         for (const double rand : factors)
             ASSERT_FALSE(MarkovNames::isAcceptableName(name, rand, kMaxWords, kMaxWordLength)) << name;
     }
@@ -658,20 +654,17 @@ TEST(MarkovNames, TrainsTwentyMegabytesAndStillNames)
                                "lor", "mor", "nor", "or",  "pel", "ros", "sker", "tor", "ul", "var"};
     constexpr std::size_t kTarget = 20u * 1024u * 1024u;
     std::mt19937 mt(11);
-    std::uniform_int_distribution<int> syllable(0, 19);
-    std::uniform_int_distribution<int> count(2, 4);
-    std::uniform_int_distribution<int> twoWords(0, 4);
     std::string content;
     content.reserve(kTarget + 64);
     int lines = 0;
     while (content.size() < kTarget)
     {
-        const int parts = count(mt);
+        const int parts = drawUniformInt(mt, 2, 4);
         for (int i = 0; i < parts; ++i)
         {
-            if (i == 2 && twoWords(mt) == 0)
+            if (i == 2 && drawUniformInt(mt, 0, 4) == 0)
                 content += ' ';
-            content += syllables[syllable(mt)];
+            content += syllables[drawUniformInt(mt, 0, 19)];
         }
         content += '\n';
         ++lines;

@@ -16,20 +16,21 @@ namespace
 // The map's cells below the last row and left of the last column, which the
 // block smoothing covers; the last row and column keep their own heights.
 constexpr unsigned int kBlockArea = kSide - 1;
-constexpr unsigned int kLabelBoxWidth = 700;
+constexpr unsigned int kLabelBoxWidth = VARNO_LABEL_BOX_WIDTH;
 constexpr unsigned int kLabelLeft = 20;
 // In DejaVu Serif at size 80, J and j reach 7 pixels left of their origin.
 constexpr unsigned int kGlyphOverhang = 8;
 // A column of the label holds several black pixels; the lowest cell of a map
 // (black in grey) is a single one, and may lie in a lake of the land view.
 constexpr unsigned int kBlackPerLabelColumn = 3;
-// A label puts over 200 black pixels into its box; a finished map's lowest
-// cells, at most 8 over 1,000 islands (see the README of the tests).
+// A label puts over VARNO_LABEL_MIN_BLACK black pixels into its box; a
+// finished map's lowest cells, at most 8 over 1,000 islands (see the README
+// of the tests).
 constexpr unsigned int kNoLabelBlackLimit = 100;
-constexpr unsigned int kLabelBlackMinimum = 200;
+constexpr unsigned int kLabelBlackMinimum = VARNO_LABEL_MIN_BLACK;
 constexpr unsigned int kGridStep = 16;
 // A finished island has this much land below the label, a fresh map none.
-constexpr unsigned int kMinimumLand = 10000;
+constexpr unsigned int kMinimumLand = VARNO_ISLAND_MIN_LAND;
 const sf::Color kFreshGrey(63, 63, 63);
 const std::array<sf::Color, 6> kTerrainColors = {sf::Color(0, 0, 200),     sf::Color(255, 255, 0),
                                                  sf::Color(0, 255, 0),     sf::Color(0, 150, 0),

@@ -17,7 +17,7 @@ namespace varno_test
 // The window's side, one pixel per map cell.
 constexpr unsigned int kSide = 1025;
 // Below this row the label (character size 80 at y = 0) never reaches.
-constexpr unsigned int kBelowLabel = 130;
+constexpr unsigned int kBelowLabel = VARNO_LABEL_BOX_HEIGHT;
 // Two different islands differ in at least this many points of the grid of
 // gridDifferences, one island in none (see the README of the tests).
 constexpr unsigned int kMinimumGridDifferences = 1000;
