@@ -165,10 +165,15 @@ TEST(RandomDraws, PortableLogIsCorrectlyRoundedOnKnownValues)
 }
 
 // Over the radii of many unit-circle draws, the deviates' inputs, portableLog
-// is never more than one ulp from the C library's log.
+// is never more than one ulp from the C library's log. glibc's is off by one
+// in the last bit in about one call in 1,200 of these (64 of these 78,579
+// radii, with and without FMA), and portableLog is correctly rounded: without
+// its low-order terms it would differ on about twice as many.
 TEST(RandomDraws, PortableLogStaysWithinAnUlpOfTheCLibrary)
 {
+    constexpr int kMostDifferingWithGlibc = 100;
     std::mt19937 engine(kSeed);
+    int differing = 0;
     for (int i = 0; i < 100000; ++i)
     {
         const double x = 2.0 * drawCanonical(engine) - 1.0;
@@ -176,10 +181,15 @@ TEST(RandomDraws, PortableLogStaysWithinAnUlpOfTheCLibrary)
         const double radiusSquared = x * x + y * y;
         if (radiusSquared > 1.0 || radiusSquared == 0.0)
             continue;
+        const double ours = portableLog(radiusSquared);
         const double theirs = std::log(radiusSquared);
         const double ulp = theirs - std::nextafter(theirs, 0.0);
-        ASSERT_LE(std::fabs(portableLog(radiusSquared) - theirs), std::fabs(ulp)) << std::hexfloat << radiusSquared;
+        ASSERT_LE(std::fabs(ours - theirs), std::fabs(ulp)) << std::hexfloat << radiusSquared;
+        differing += ours != theirs;
     }
+#if defined(__GLIBC__)
+    EXPECT_LE(differing, kMostDifferingWithGlibc);
+#endif
 }
 
 #if defined(__GLIBCXX__) && !defined(__MINGW32__)
