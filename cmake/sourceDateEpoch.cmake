@@ -4,7 +4,7 @@
 # in the project's folder.
 #
 #   varno_source_date_epoch(VARIABLE)       in a CMake file that includes this
-#   cmake -P cmake/sourceDateEpoch.cmake    prints it (scripts/lib/build)
+#   cmake -P cmake/sourceDateEpoch.cmake    prints it (scripts/lib/package)
 function(varno_source_date_epoch variable)
     if(DEFINED ENV{SOURCE_DATE_EPOCH})
         set(epoch $ENV{SOURCE_DATE_EPOCH})
