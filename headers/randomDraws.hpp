@@ -25,6 +25,27 @@ double drawCanonical(std::mt19937& engine);
 // also when the range holds a single value.
 int drawUniformInt(std::mt19937& engine, int low, int high);
 
+// The natural logarithm of a positive normal double, computed in double
+// arithmetic alone, the same bits on every CPU and with every C library, and
+// nearly always the correctly rounded value (off by one in the last bit about
+// once in 10^5 calls, where glibc's is too about once in 10^4). Zero,
+// negatives, subnormals, infinity and NaN go to the C library's std::log.
+double portableLog(double x);
+
+// The logarithm that the deviates take. With glibc it is the C library's, as
+// libstdc++'s deviates take it. MinGW-w64's computes in the x87 unit, whose
+// last bit differs from glibc's about once in a thousand calls and between
+// the CPUs of different makers, so there the deviates take portableLog,
+// which agrees with glibc's log far more often than that.
+inline double deviateLog(double x)
+{
+#if defined(__MINGW32__)
+    return portableLog(x);
+#else
+    return std::log(x);
+#endif
+}
+
 // Normal deviates with the given mean and standard deviation. They come in
 // pairs: a draw that finds no value held makes a pair, returns one and holds
 // the other for the next draw.
@@ -92,7 +113,7 @@ inline double NormalDeviates::draw(std::mt19937& engine)
             radiusSquared = x * x + y * y;
         } while (radiusSquared > 1.0 || radiusSquared == 0.0);
 
-        const double multiplier = std::sqrt(-2.0 * std::log(radiusSquared) / radiusSquared);
+        const double multiplier = std::sqrt(-2.0 * deviateLog(radiusSquared) / radiusSquared);
         held = x * multiplier;
         holding = true;
         deviate = y * multiplier;

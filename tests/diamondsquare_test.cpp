@@ -469,13 +469,13 @@ TEST(HeightmapGenerator, FinishedIslandFromSeed12345IsPinned)
     // differ in the last bit about once in 10,000 calls. This seed's map is the
     // same under both (its 46 differing deviates round away in their cells), on
     // x86-64 with and without glibc.cpu.hwcaps=-FMA, arm64 and armhf alike.
-    // MinGW-w64's log (Windows) works in the x87 unit's extended precision and
-    // rounds once more to double: its last bit differs from glibc's about once
-    // in 1,100 calls, which moves 60 of this map's cells by at most 2.7e-15
-    // (the first is cell 197,384), so its map has a checksum of its own. The
-    // cells below, the grey levels and the land map are the same on both.
+    // With MinGW-w64 (Windows) the deviates take portableLog, which is
+    // correctly rounded where glibc's log is off by one in the last bit,
+    // about once in 1,200 calls: a few cells move by an ulp or so, so that
+    // map has a checksum of its own, the same on every CPU. The cells below,
+    // the grey levels and the land map are the same on both.
 #if defined(__MINGW32__)
-    constexpr std::uint64_t kMapChecksum = 0x6e898273c9ae4123ULL;
+    constexpr std::uint64_t kMapChecksum = 0x32b3d2a073de39f1ULL;
 #else
     constexpr std::uint64_t kMapChecksum = 0x90992d255736107cULL;
 #endif

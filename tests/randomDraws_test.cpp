@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -128,9 +129,73 @@ TEST(RandomDraws, UniformIntsMatchPinnedValues)
     }
 }
 
-#if defined(__GLIBCXX__)
+// portableLog against the correctly rounded logarithm, from 60-digit decimal
+// arithmetic: exact powers of 2, the neighbours of 1 and of 1/2, a point of
+// its table (255/256) and ordinary values.
+TEST(RandomDraws, PortableLogIsCorrectlyRoundedOnKnownValues)
+{
+    struct Case
+    {
+        double x;
+        double log;
+    };
+    const Case cases[] = {
+        {0x1.0000000000000p+0, 0.0},
+        {0x1.0000000000000p-1, -0x1.62e42fefa39efp-1},
+        {0x1.8000000000000p-1, -0x1.269621134db92p-2},
+        {0x1.999999999999ap-4, -0x1.26bb1bbb55515p+1},
+        {0x1.ff7ced916872bp-1, -0x1.064670d979b73p-10},
+        {0x1.4484bfeebc2a0p-100, -0x1.144f69ff9ffc4p+6},
+        {0x1.0000000000000p-100, -0x1.1542457337d43p+6},
+        {0x1.fffffffffffffp-1, -0x1.0000000000000p-53},
+        {0x1.fffffff800000p-1, -0x1.0000000200000p-30},
+        {0x1.0000000000001p-1, -0x1.62e42fefa39edp-1},
+        {0x1.7000000000000p-3, -0x1.b76ee80c862e5p+0},
+        {0x1.fe00000000000p-1, -0x1.0080559588b35p-8},
+        {0x1.0100000000000p-9, -0x1.8f00d5d852b0cp+2},
+        {0x1.5555555555555p-2, -0x1.193ea7aad030bp+0},
+        {0x1.6a09e667f3bcdp-1, -0x1.62e42fefa39eep-2},
+        // Values of a unit-circle draw where glibc 2.36's log is off by one
+        // in the last bit.
+        {0x1.edd9881c6a661p-2, -0x1.755f0364bae8bp-1},
+        {0x1.b46f52108b8e8p-1, -0x1.47093470edd59p-3},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(portableLog(c.x), c.log) << std::hexfloat << c.x;
+}
+
+// Over the radii of many unit-circle draws, the deviates' inputs, portableLog
+// is never more than one ulp from the C library's log. glibc's is off by one
+// in the last bit in about one call in 1,200 of these (64 of these 78,579
+// radii, with and without FMA), and portableLog is correctly rounded: without
+// its low-order terms it would differ on about twice as many.
+TEST(RandomDraws, PortableLogStaysWithinAnUlpOfTheCLibrary)
+{
+    constexpr int kMostDifferingWithGlibc = 100;
+    std::mt19937 engine(kSeed);
+    int differing = 0;
+    for (int i = 0; i < 100000; ++i)
+    {
+        const double x = 2.0 * drawCanonical(engine) - 1.0;
+        const double y = 2.0 * drawCanonical(engine) - 1.0;
+        const double radiusSquared = x * x + y * y;
+        if (radiusSquared > 1.0 || radiusSquared == 0.0)
+            continue;
+        const double ours = portableLog(radiusSquared);
+        const double theirs = std::log(radiusSquared);
+        const double ulp = theirs - std::nextafter(theirs, 0.0);
+        ASSERT_LE(std::fabs(ours - theirs), std::fabs(ulp)) << std::hexfloat << radiusSquared;
+        differing += ours != theirs;
+    }
+#if defined(__GLIBC__)
+    EXPECT_LE(differing, kMostDifferingWithGlibc);
+#endif
+}
+
+#if defined(__GLIBCXX__) && !defined(__MINGW32__)
 // With libstdc++ the draws must equal its distributions bit for bit, on long
-// streams of many seeds, not only on the pinned values.
+// streams of many seeds, not only on the pinned values. Not with MinGW-w64,
+// whose deviates take portableLog in place of its C library's log.
 TEST(RandomDraws, MatchLibstdcxxDistributionsOnLongStreams)
 {
     constexpr unsigned int kSeeds = 20;
