@@ -101,16 +101,7 @@ function check_name(line, word) {
 }
 
 function check_preset(line, word) {
-    if (!(word in preset) && !exists_preset(word)) complain(line, "no preset " word " in CMakePresets.json")
-}
-
-# exists_preset(NAME): NAME, or with its placeholders (package-ARCH), matches a preset.
-function exists_preset(word, pattern, p) {
-    if (word !~ /[A-Z]/) return 0
-    pattern = word
-    gsub(/[A-Z][A-Z0-9_]+/, "[a-z0-9-]+", pattern)
-    for (p in preset) if (p ~ "^" pattern "$") return 1
-    return 0
+    if (!(word in preset)) complain(line, "no preset " word " in CMakePresets.json")
 }
 
 # check_code(LINE, TEXT): the words of a span or a line of a code block.
@@ -123,38 +114,33 @@ function check_code(line, text, n, i, words) {
     }
 }
 
+# compare(LINE, TEXT, RE, SKIP, DROP, EXPECTED, WHAT): each match of RE in
+# TEXT, less SKIP characters in front and DROP behind, is EXPECTED.
+function compare(line, text, re, skip, drop, expected, what, value) {
+    while (match(text, re)) {
+        value = substr(text, RSTART + skip, RLENGTH - skip - drop)
+        if (value != expected) complain(line, what " " value " is not that of its source, " expected)
+        text = substr(text, RSTART + RLENGTH)
+    }
+}
+
 # check_figures(LINE, TEXT): the values that a doc shows must be those of
 # their sources.
-function check_figures(line, text, s, figure, key) {
-    s = text
-    while (match(s, /-screen 0 [0-9]+x[0-9]+x[0-9]+/)) {
-        if (substr(s, RSTART + 10, RLENGTH - 10) != screen)
-            complain(line, "the screen " substr(s, RSTART + 10, RLENGTH - 10) " is not varno_xvfb_screen, " screen)
-        s = substr(s, RSTART + RLENGTH)
-    }
-    s = text
-    while (doc != "CHANGELOG.md" && match(s, /varno[_-][0-9]+\.[0-9]+\.[0-9]+/)) {
-        if (substr(s, RSTART + 6, RLENGTH - 6) != version)
-            complain(line, "the version " substr(s, RSTART + 6, RLENGTH - 6) " is not that of project(), " version)
-        s = substr(s, RSTART + RLENGTH)
-    }
-    s = text
-    while (match(s, /[0-9][0-9,]*( \(|, )`[a-z_]+`/)) {
-        figure = substr(s, RSTART, RLENGTH)
-        s = substr(s, RSTART + RLENGTH)
+function check_figures(line, text, figure, key) {
+    compare(line, text, "-screen 0 [0-9]+x[0-9]+x[0-9]+", 10, 0, screen, "the screen (varno_xvfb_screen)")
+    if (doc != "CHANGELOG.md")
+        compare(line, text, "varno[_-][0-9]+\\.[0-9]+\\.[0-9]+", 6, 0, version, "the version (of project())")
+    compare(line, text, "[0-9]+\\.[0-9]+\\.[0-9]+ \\(static", 0, 8, sfml, "the static SFML (deps_sources)")
+    while (match(text, /[0-9][0-9,]*( \(|, )`[a-z_]+`/)) {
+        figure = substr(text, RSTART, RLENGTH)
+        text = substr(text, RSTART + RLENGTH)
         key = figure
         sub(/^[^`]*`/, "", key)
         sub(/`$/, "", key)
         sub(/[ ,(]+`.*/, "", figure)
         gsub(/,/, "", figure)
         if ((key in setting) && figure != setting[key])
-            complain(line, "the figure " figure " is not " key ", " setting[key])
-    }
-    s = text
-    while (match(s, /[0-9]+\.[0-9]+\.[0-9]+ \(static/)) {
-        if (substr(s, RSTART, RLENGTH - 8) != sfml)
-            complain(line, "the static SFML " substr(s, RSTART, RLENGTH - 8) " is not the pinned " sfml)
-        s = substr(s, RSTART + RLENGTH)
+            complain(line, "the figure " figure " is not that of " key ", " setting[key])
     }
 }
 
