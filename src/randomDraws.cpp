@@ -1,6 +1,7 @@
 #include "randomDraws.hpp"
 
 #include <cfloat>
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -239,9 +240,9 @@ double portableLog(double x)
     double mantissa = 0.0;
     std::memcpy(&mantissa, &mantissaBits, sizeof mantissa);
 
-    // Both exact: mantissa - 1 has at most 52 bits, and f is a difference of
-    // two numbers within a factor of 2 of each other.
-    const int index = static_cast<int>((mantissa - 1.0) * kTableSteps + 0.5);
+    // All exact: (mantissa - 1) * 128 has at most 52 bits, and f is a
+    // difference of two numbers within a factor of 2 of each other.
+    const int index = static_cast<int>(std::lround((mantissa - 1.0) * kTableSteps));
     const double point = 1.0 + static_cast<double>(index) / kTableSteps;
     const double f = mantissa - point;
 
