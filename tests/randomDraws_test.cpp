@@ -171,7 +171,6 @@ TEST(RandomDraws, PortableLogIsCorrectlyRoundedOnKnownValues)
 // its low-order terms it would differ on about twice as many.
 TEST(RandomDraws, PortableLogStaysWithinAnUlpOfTheCLibrary)
 {
-    constexpr int kMostDifferingWithGlibc = 100;
     std::mt19937 engine(kSeed);
     int differing = 0;
     for (int i = 0; i < 100000; ++i)
@@ -188,7 +187,11 @@ TEST(RandomDraws, PortableLogStaysWithinAnUlpOfTheCLibrary)
         differing += ours != theirs;
     }
 #if defined(__GLIBC__)
+    constexpr int kMostDifferingWithGlibc = 100;
     EXPECT_LE(differing, kMostDifferingWithGlibc);
+#else
+    // Other C libraries round their last bit otherwise.
+    static_cast<void>(differing);
 #endif
 }
 
