@@ -8,9 +8,9 @@
 # (varno_xvfb_screen), version (of project()), sfml (the pinned SFML) and
 # settings (NAME=VALUE for each setting of one word).
 #
-# What a doc names: in code (`spans` and fenced blocks), words that are paths
-# of the tree (their first folder is one of the root's, or of the doc's own
-# folder, or they start with ../), files of the tree by their name alone
+# What a doc names: in code (`spans`, fenced and indented blocks), words that
+# are paths of the tree (their first folder is one of the root's, or of the
+# doc's own folder, or they start with ../), files of the tree by their name alone
 # (name.cpp, name.cmake, ...), the project's identifiers (varno_*, VARNO_*,
 # deps_*, windows_*, libcxx_*, debian_root_*); commands (scripts/...) in
 # prose too; presets after --preset, beside the word preset and in the first
@@ -216,57 +216,162 @@ function flush() {
     paragraph = ""
 }
 
+# expand_tabs(LINE): LINE with the tabs of its indentation as the spaces to
+# the next multiple of four that they stand for.
+function expand_tabs(line, i, c, column, spaces) {
+    column = 0
+    for (i = 1; i <= length(line); i++) {
+        c = substr(line, i, 1)
+        if (c == " ") column++
+        else if (c == "\t") column += 4 - column % 4
+        else break
+    }
+    spaces = sprintf("%" column "s", "")
+    return spaces substr(line, i)
+}
+
+# starts_block(TEXT): whether TEXT, a line less its indentation, opens a
+# block of its own rather than going on with a paragraph: a fence, a heading,
+# a table row or a list item that may interrupt a paragraph (a bullet or an
+# ordered item that starts at 1, with something after its marker).
+function starts_block(text) {
+    return text ~ /^(```|~~~|#+ |\|)/ || text ~ /^([-*+]|1[.)]) +[^ ]/
+}
+
+# closes_fence(TEXT): whether TEXT, a line less its item's indentation, is
+# the fence that closes the open one: at most three spaces, then at least as
+# many of its marks as opened it, and nothing else.
+function closes_fence(text, mark) {
+    match(text, /^ */)
+    if (RLENGTH > 3) return 0
+    text = substr(text, RLENGTH + 1)
+    sub(/ +$/, "", text)
+    mark = substr(fence_mark, 1, 1)
+    if (length(text) < length(fence_mark)) return 0
+    gsub(mark, "", text)
+    return text == ""
+}
+
+# heading(LINE, TEXT): a heading, whose anchor a link may name.
+function heading(line, text, anchor) {
+    sub(/^#+ +/, "", text)
+    anchor = slug(text)
+    if (anchor in seen) anchor = anchor "-" seen[slug(text)]++
+    else seen[anchor] = 1
+    anchors[doc "#" anchor] = 1
+    prose(line, text)
+}
+
+# code_line(LINE, TEXT): a line of a fenced or an indented code block.
+function code_line(line, text) {
+    check_code(line, text)
+    check_figures(line, text)
+}
+
+# The blocks, as CommonMark reads them, as far as the docs use them: list
+# items, each with the column its content starts at; fenced code blocks, whose
+# fence has at most three spaces of indentation in its item; indented code
+# blocks, four spaces or more past the item's content column, which cannot
+# interrupt a paragraph (a paragraph's line indented so goes on with it, as
+# does a lazy line that the item's column does not reach); headings, table
+# rows and paragraphs.
 FNR == 1 {
     flush()
     doc = FILENAME
     dir = doc
     if (!sub(/\/[^\/]*$/, "", dir)) dir = "."
     fence = 0
+    items = 0
+    in_table = 0
     delete seen
 }
 
-/^(```|~~~)/ {
-    flush()
-    fence = !fence
+{
+    text = expand_tabs($0)
+    match(text, /^ */)
+    indent = RLENGTH
+    blank = text ~ /^ *$/
+}
+
+# Inside a fence: its closing fence, or a line of code; a line that its item's
+# column does not reach ends the item and the fence with it.
+fence && (blank || indent >= fence_base) {
+    rest = substr(text, (indent < fence_base ? indent : fence_base) + 1)
+    if (closes_fence(rest)) fence = 0
+    else code_line(FNR, rest)
     next
 }
 
-fence {
-    check_code(FNR, $0)
-    check_figures(FNR, $0)
+{ fence = 0 }
+
+blank {
+    flush()
+    in_table = 0
     next
 }
 
-/^#+ / {
-    flush()
-    heading = $0
-    sub(/^#+ +/, "", heading)
-    anchor = slug(heading)
-    if (anchor in seen) anchor = anchor "-" seen[slug(heading)]++
-    else seen[anchor] = 1
-    anchors[doc "#" anchor] = 1
-    prose(FNR, heading)
-    next
+# The items whose content column this line does not reach end here, unless it
+# goes on with their paragraph.
+{
+    base = items ? item[items] : 0
+    if (indent < base && paragraph != "" && !starts_block(substr(text, indent + 1))) {
+        paragraph = paragraph " " substr(text, indent + 1)
+        next
+    }
+    while (items && indent < item[items]) items--
+    base = items ? item[items] : 0
 }
 
-/^\|/ {
-    flush()
-    if (!in_table) table_of_presets = ($0 ~ /^\| *preset *\|/)
-    in_table = 1
-    prose(FNR, $0)
-    next
-}
-
-{ in_table = 0 }
-
-/^[ \t]*$/ {
-    flush()
+indent - base >= 4 {
+    if (paragraph != "") paragraph = paragraph " " substr(text, indent + 1)
+    else code_line(FNR, substr(text, base + 5))
     next
 }
 
 {
+    text = substr(text, indent + 1)
+    if (text !~ /^\|/) in_table = 0
+}
+
+text ~ /^(```+|~~~+)/ {
+    flush()
+    match(text, /^(`+|~+)/)
+    fence_mark = substr(text, 1, RLENGTH)
+    fence_base = base
+    fence = 1
+    next
+}
+
+text ~ /^#+ / {
+    flush()
+    heading(FNR, text)
+    next
+}
+
+text ~ /^\|/ {
+    flush()
+    if (!in_table) table_of_presets = (text ~ /^\| *preset *\|/)
+    in_table = 1
+    prose(FNR, text)
+    next
+}
+
+# A list item: its content starts after the marker and the spaces behind it
+# (one, when there are more than four: the rest is then indented code).
+text ~ /^([-*+]|[0-9]+[.)])( |$)/ && (paragraph == "" || starts_block(text)) {
+    flush()
+    match(text, /^([-*+]|[0-9]+[.)])/)
+    marker = RLENGTH
+    match(substr(text, marker + 1), /^ */)
+    gap = (RLENGTH == 0 || RLENGTH > 4 || substr(text, marker + 1) ~ /^ *$/) ? 1 : RLENGTH
+    item[++items] = indent + marker + gap
+    text = substr(text, marker + gap + 1)
+    if (text ~ /^ *$/) next
+}
+
+{
     if (paragraph == "") paragraph_line = FNR
-    paragraph = paragraph (paragraph == "" ? "" : " ") $0
+    paragraph = paragraph (paragraph == "" ? "" : " ") text
 }
 
 END {
