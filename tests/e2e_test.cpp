@@ -34,11 +34,6 @@ std::function<bool(const Picture&)> isPicture(const Picture& expected)
         return picture == expected;
     };
 }
-
-bool isTerrainViewWithLabel(const Picture& picture)
-{
-    return isTerrainView(picture, kBelowLabel) && hasLabel(picture);
-}
 } // namespace
 
 TEST_F(VarnoSession, OpensBlackNamedWindowAndDrivesTheGreyView)

@@ -215,6 +215,26 @@ bool isTerrainView(const Picture& picture, unsigned int fromRow)
     return picture.width == kSide && allPixels(picture, fromRow, isTerrainColor);
 }
 
+bool isTerrainViewWithLabel(const Picture& picture)
+{
+    return isTerrainView(picture, kBelowLabel) && hasLabel(picture);
+}
+
+bool isFreshTerrainView(const Picture& picture)
+{
+    return isTerrainViewWithLabel(picture) && landBelowLabel(picture) == 0;
+}
+
+bool isIslandTerrainView(const Picture& picture)
+{
+    return isTerrainViewWithLabel(picture) && landBelowLabel(picture) >= kMinimumLand;
+}
+
+bool isIslandTerrainViewWithoutLabel(const Picture& picture)
+{
+    return isTerrainView(picture, 0) && landBelowLabel(picture) >= kMinimumLand;
+}
+
 std::string describe(const Picture& picture)
 {
     if (picture.width != kSide || picture.height != kSide)

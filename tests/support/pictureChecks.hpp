@@ -73,6 +73,16 @@ bool isLandViewWithLabel(const Picture& picture);
 bool isFreshLandView(const Picture& picture);
 // Terrain colours from the given row down.
 bool isTerrainView(const Picture& picture, unsigned int fromRow);
+// Terrain colours under the label, and the label.
+bool isTerrainViewWithLabel(const Picture& picture);
+// The terrain view of a map just made: all sea under the label, and the label.
+bool isFreshTerrainView(const Picture& picture);
+// The terrain view of a finished island: land in terrain colours under the
+// label, and the label.
+bool isIslandTerrainView(const Picture& picture);
+// The same without the font: terrain colours to the top (the label's black
+// is none of them).
+bool isIslandTerrainViewWithoutLabel(const Picture& picture);
 
 // What a picture shows, for the message of a failed wait.
 std::string describe(const Picture& picture);

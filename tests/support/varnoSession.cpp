@@ -2,10 +2,12 @@
 
 #include "pictureChecks.hpp"
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -41,6 +43,36 @@ std::vector<std::string> lines(const std::string& text)
     }
     return result;
 }
+
+// The command line of the program this build drives.
+std::vector<std::string> programCommand()
+{
+#ifdef VARNO_PROGRAM_LAUNCHER
+    // Built for another architecture, or elsewhere: the program runs under its
+    // emulator or launcher.
+    return {VARNO_PROGRAM_LAUNCHER, kBinary};
+#else
+    return {kBinary};
+#endif
+}
+
+// A program named without a folder, found in PATH as a shell finds it (exec
+// takes a path).
+std::string findInPath(const std::string& program)
+{
+    const char* path = std::getenv("PATH");
+    if (program.find('/') != std::string::npos || path == nullptr)
+        return program;
+    std::istringstream folders(path);
+    std::string folder;
+    while (std::getline(folders, folder, ':'))
+    {
+        const fs::path candidate = fs::path(folder.empty() ? "." : folder) / program;
+        if (access(candidate.c_str(), X_OK) == 0 && !fs::is_directory(candidate))
+            return candidate.string();
+    }
+    throw std::runtime_error(program + " is not found in PATH");
+}
 } // namespace
 
 WorkDir::WorkDir() :
@@ -66,18 +98,22 @@ void WorkDir::write(const std::string& relative, const std::string& content) con
 }
 
 Varno::Varno(const fs::path& workDir) :
-    outPath(workDir / "stdout.txt"),
-    errPath(workDir / "stderr.txt"),
+    Varno(programCommand(), workDir, workDir / "stdout.txt", workDir / "stderr.txt")
+{
+}
+
+Varno::Varno(const std::vector<std::string>& command, const fs::path& workDir, const fs::path& outFile,
+             const fs::path& errFile) :
+    outPath(outFile),
+    errPath(errFile),
     server(kXvfbScreen),
     connection(server.displayName())
 {
+    if (command.empty())
+        throw std::invalid_argument("Varno: no command");
     ChildProcess::Options options;
-#ifdef VARNO_PROGRAM_LAUNCHER
-    // Built for another architecture: the program runs under its emulator.
-    options.arguments = {VARNO_PROGRAM_LAUNCHER, kBinary};
-#else
-    options.arguments = {kBinary};
-#endif
+    options.arguments = command;
+    options.arguments[0] = findInPath(command[0]);
     options.extraEnvironment = {"DISPLAY=" + server.displayName()};
 #ifdef VARNO_PROGRAM_PRELOAD
     options.extraEnvironment.push_back(std::string("LD_PRELOAD=") + VARNO_PROGRAM_PRELOAD);
@@ -177,19 +213,19 @@ std::string Varno::errText() const
     return text;
 }
 
-bool Varno::waitForOutLines(std::size_t count) const
+bool Varno::waitForOutLines(std::size_t count, std::chrono::milliseconds timeout) const
 {
     // A program that has ended writes nothing more: stop waiting then.
-    waitFor([&] { return outLines().size() >= count || process->hasExited(); }, kCommandTimeout);
+    waitFor([&] { return outLines().size() >= count || process->hasExited(); }, timeout);
     if (outLines().size() >= count)
         return true;
     ADD_FAILURE() << "fewer than " << count << " lines of output; " << report();
     return false;
 }
 
-int Varno::waitForExit()
+int Varno::waitForExit(std::chrono::milliseconds timeout)
 {
-    if (!waitFor([&] { return process->hasExited(); }, kCommandTimeout))
+    if (!waitFor([&] { return process->hasExited(); }, timeout))
         return -1;
     return process->exitCode();
 }

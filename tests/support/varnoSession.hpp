@@ -51,7 +51,13 @@ public:
 class Varno
 {
 public:
+    // The program this build drives (its own, or the one it was configured
+    // with), its output in files of the working directory.
     explicit Varno(const std::filesystem::path& workDir);
+    // Any command line that starts the program (its first word found in PATH),
+    // its output in the two files.
+    Varno(const std::vector<std::string>& command, const std::filesystem::path& workDir,
+          const std::filesystem::path& outFile, const std::filesystem::path& errFile);
 
     // Waits for the program's one window; false when the program ends first
     // or no window comes in time. Two windows with the title fail the test.
@@ -88,10 +94,10 @@ public:
 
     // Waits for at least this many lines of output; false, failing the test,
     // when they do not come.
-    bool waitForOutLines(std::size_t count) const;
+    bool waitForOutLines(std::size_t count, std::chrono::milliseconds timeout = kCommandTimeout) const;
 
     // The exit status, or -1 when the program has not ended in time or was killed.
-    int waitForExit();
+    int waitForExit(std::chrono::milliseconds timeout = kCommandTimeout);
 
     // Resident memory of the process in kilobytes (VmRSS), or 0 when unknown.
     long residentKilobytes() const;
