@@ -1,11 +1,13 @@
 // The heightmap generator at the program's own settings: 1025 x 1025 island.
-// BM_HeightmapGenerator_FinishMap is read against BM_Floor_Deviates.
+// BM_HeightmapGenerator_FinishMap is read against BM_Floor_Deviates,
+// BM_HeightmapGenerator_Traversal against BM_Floor_Stream.
 #include "diamondsquare.hpp"
 #include "fixtures/mapFixtures.hpp"
 
 #include <benchmark/benchmark.h>
 
 #include <random>
+#include <vector>
 
 namespace
 {
@@ -69,4 +71,27 @@ void BM_HeightmapGenerator_FinishMap(benchmark::State& state)
     }
 }
 BENCHMARK(BM_HeightmapGenerator_FinishMap)->Unit(benchmark::kMillisecond);
+
+// The map's traversal alone: every pass's displacement of an island whose
+// displaced cells hold their deviates already, as each pass stores them once
+// drawn; read against BM_Floor_Stream. What the cells hold does not change
+// the cost, so each iteration displaces what the one before left.
+void BM_HeightmapGenerator_Traversal(benchmark::State& state)
+{
+    const DiamondSquareMapSettings settings = programMapSettings();
+    std::mt19937 mt(kBenchSeed);
+    HeightmapGenerator generator(&mt);
+    generator.createNewMap(settings);
+    std::vector<PassSettings> passes;
+    for (; !generator.isMapDone(); generator.pass())
+        passes.push_back(generator.currentPassSettings);
+    for (auto _ : state)
+    {
+        for (const PassSettings& pass : passes)
+            displaceDrawnCells(pass.map, pass.mapSize, pass.passSize, pass.displacementModifier);
+        benchmark::DoNotOptimize(generator.map);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_HeightmapGenerator_Traversal)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -68,10 +68,6 @@ public:
 
 private:
     void passDiamondSquare(PassSettings* settings);
-    void diamond(int x, int y, PassSettings* settings);
-    void square(int x, int y, PassSettings* settings);
-    void displaceByNeighbours(int x, int y, const int* neighbourX, const int* neighbourY, PassSettings* settings);
-    static bool isValid(int x, int y, int size);
     double drand();
     static void fillSidesWith(double* map, double cornerValue, int size);
 
@@ -87,5 +83,12 @@ private:
     std::unique_ptr<NormalDeviates> stdDist;
     std::vector<std::unique_ptr<double[]>> ownedMaps;
 };
+
+// The displacement of one pass of even passSize over a map whose displaced
+// cells (diamond centres, then the squares' edge midpoints) already hold their
+// deviates, as the generator's passes store them: each becomes its deviate
+// times displacementModifier plus the average of its neighbours inside the
+// map, as if displaced one by one in the order of their deviates.
+void displaceDrawnCells(double* map, int mapSize, int passSize, double displacementModifier);
 
 #endif // VARNO_DIAMONDSQUARE_HPP

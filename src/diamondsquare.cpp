@@ -15,11 +15,6 @@ constexpr double kDisplacementBase = 2.0;
 constexpr double kDeviateMean = 0.0;
 constexpr double kDeviateStdDev = 1.0;
 constexpr int kNeighbourCount = 4;
-// Deferred runs: cells of up to kRunsPerGroup column runs, each at most
-// kRunLength long, wait together for their writing. The buffer (16 KiB) stays
-// in the first-level cache beside the map lines the group touches.
-constexpr int kRunsPerGroup = 4;
-constexpr int kRunLength = 512;
 
 // The same sum as the checked path makes of four in-range neighbours, in the
 // same order and from the same 0.0 start, so both paths give the same bits.
@@ -33,96 +28,98 @@ inline double averageOfFour(double first, double second, double third, double fo
     return total / kNeighbourCount;
 }
 
-using NeighbourOffsets = std::array<std::ptrdiff_t, kNeighbourCount>;
-
 std::ptrdiff_t cellIndex(int x, int y, int size)
 {
     return x + static_cast<std::ptrdiff_t>(y) * size;
 }
 
-// How many of first, first + step, first + 2 step, ... lie below limit.
-int countSteps(int first, int limit, int step)
+// A step's four neighbours, as offsets from the displaced cell, in the order
+// their heights are summed.
+struct Neighbours
 {
-    return first < limit ? (limit - first - 1) / step + 1 : 0;
+    std::array<int, kNeighbourCount> dx;
+    std::array<int, kNeighbourCount> dy;
+};
+
+Neighbours diagonalsAt(int dif)
+{
+    return {{-dif, dif, -dif, dif}, {dif, dif, -dif, -dif}};
 }
 
-// Displaced cells of one diamond or square step whose four neighbours all lie
-// inside the map, so they need no bounds checks. Their deviates are drawn
-// when a run is added, in the step's call order; the cells are written later,
-// row by row across the group's columns, so each cache line of the map is
-// fetched once per group instead of once per column. The heights are those of
-// the plain cell-by-cell order (HeightmapGeneratorTest.MatchesAPlainReadingOfTheAlgorithmOnManySizes).
-class DeferredRuns
+Neighbours orthogonalsAt(int dif)
 {
-public:
-    DeferredRuns(double* heights, std::ptrdiff_t step, const NeighbourOffsets& offsets, double modifier,
-                 NormalDeviates& deviates, std::mt19937& engine) :
-        heights(heights),
-        step(step),
-        offsets(offsets),
-        modifier(modifier),
-        deviates(deviates),
-        engine(engine)
-    {
-    }
+    return {{dif, 0, -dif, 0}, {0, dif, 0, -dif}};
+}
 
-    // Draws the deviates of count cells, step apart from firstCell, now.
-    void add(std::ptrdiff_t firstCell, int count)
+// The average of the neighbours of (x, y) that lie inside the map, summed in
+// their order.
+double averageOfNeighboursInside(const double* heights, int size, int x, int y, const Neighbours& neighbours)
+{
+    int points = 0;
+    double total = 0.0;
+    for (int i = 0; i < kNeighbourCount; ++i)
     {
-        while (count > 0)
+        const int nx = x + neighbours.dx[i];
+        const int ny = y + neighbours.dy[i];
+        if (nx >= 0 && nx < size && ny >= 0 && ny < size)
         {
-            if (runCount == kRunsPerGroup)
-                write();
-            Run& run = runs[runCount];
-            run.firstCell = firstCell;
-            run.count = std::min(count, kRunLength);
-            double* runDeviates = drawn + static_cast<std::ptrdiff_t>(runCount) * kRunLength;
-            for (int i = 0; i < run.count; ++i)
-                runDeviates[i] = deviates.draw(engine);
-            ++runCount;
-            firstCell += run.count * step;
-            count -= run.count;
+            ++points;
+            total += heights[cellIndex(nx, ny, size)];
         }
     }
+    return total / points;
+}
 
-    // Writes every pending cell; must come before the step ends.
-    void write()
+// Turns the deviate held by each cell x = firstX, firstX + stepX, ... of row y
+// into its height: the deviate scaled by modifier plus the average of the
+// cell's neighbours. Cells whose neighbours all lie inside the map skip the
+// bounds checks.
+void displaceRow(double* heights, int size, int y, int firstX, int stepX, const Neighbours& neighbours, double modifier)
+{
+    const auto [lowestDx, highestDx] = std::minmax_element(neighbours.dx.begin(), neighbours.dx.end());
+    const auto [lowestDy, highestDy] = std::minmax_element(neighbours.dy.begin(), neighbours.dy.end());
+    const bool rowsInside = y + *lowestDy >= 0 && y + *highestDy < size;
+    std::array<std::ptrdiff_t, kNeighbourCount> offsets{};
+    for (int i = 0; i < kNeighbourCount; ++i)
+        offsets[i] = cellIndex(neighbours.dx[i], neighbours.dy[i], size);
+
+    for (int x = firstX; x < size; x += stepX)
     {
-        int longest = 0;
-        for (int r = 0; r < runCount; ++r)
-            longest = std::max(longest, runs[r].count);
-        for (int i = 0; i < longest; ++i)
-        {
-            for (int r = 0; r < runCount; ++r)
-            {
-                if (i >= runs[r].count)
-                    continue;
-                const std::ptrdiff_t cell = runs[r].firstCell + i * step;
-                const double average = averageOfFour(heights[cell + offsets[0]], heights[cell + offsets[1]],
-                                                     heights[cell + offsets[2]], heights[cell + offsets[3]]);
-                heights[cell] = drawn[r * kRunLength + i] * modifier + average;
-            }
-        }
-        runCount = 0;
+        const std::ptrdiff_t cell = cellIndex(x, y, size);
+        const bool inside = rowsInside && x + *lowestDx >= 0 && x + *highestDx < size;
+        const double average = inside ? averageOfFour(heights[cell + offsets[0]], heights[cell + offsets[1]],
+                                                      heights[cell + offsets[2]], heights[cell + offsets[3]])
+                                      : averageOfNeighboursInside(heights, size, x, y, neighbours);
+        heights[cell] = heights[cell] * modifier + average;
     }
+}
 
-private:
-    struct Run
+// Calls visit(x, y) for each diamond centre of a pass, column by column, top
+// to bottom: the order in which they take their deviates.
+template <typename Visit>
+void forEachDiamond(int size, int passSize, Visit visit)
+{
+    const int dif = passSize / 2;
+    for (int x = dif; x < size; x += passSize)
+        for (int y = dif; y < size; y += passSize)
+            visit(x, y);
+}
+
+// The same for the squares, which come after every diamond. Their columns
+// are dif apart and alternate: even multiples of dif hold the edge midpoints
+// between rows of the lattice, odd multiples those on its rows.
+template <typename Visit>
+void forEachSquare(int size, int passSize, Visit visit)
+{
+    const int dif = passSize / 2;
+    bool betweenRows = true;
+    for (int x = 0; x < size; x += dif)
     {
-        std::ptrdiff_t firstCell;
-        int count;
-    };
-
-    double* heights;
-    std::ptrdiff_t step;
-    NeighbourOffsets offsets;
-    double modifier;
-    NormalDeviates& deviates;
-    std::mt19937& engine;
-    Run runs[kRunsPerGroup];
-    int runCount = 0;
-    double drawn[kRunsPerGroup * kRunLength];
-};
+        for (int y = betweenRows ? dif : 0; y < size; y += passSize)
+            visit(x, y);
+        betweenRows = !betweenRows;
+    }
+}
 
 std::size_t cellCount(int size)
 {
@@ -218,100 +215,37 @@ void HeightmapGenerator::normalizeMap()
 void HeightmapGenerator::passDiamondSquare(PassSettings* settings)
 {
     const int passSize = settings->passSize;
-    const int dif = passSize / 2;
     const int size = settings->mapSize;
-    const std::ptrdiff_t difRows = static_cast<std::ptrdiff_t>(dif) * size;
-    const std::ptrdiff_t passRows = static_cast<std::ptrdiff_t>(passSize) * size;
-    const NeighbourOffsets diagonals = {difRows - dif, difRows + dif, -difRows - dif, -difRows + dif};
-    const NeighbourOffsets orthogonals = {dif, difRows, -dif, -difRows};
+    const double modifier = settings->displacementModifier;
+    double* const heights = settings->map;
 
-    // Every diamond of the pass comes before its first square, column by
-    // column, top to bottom: this fixes which deviate goes to which cell.
-    // Cells near the right and bottom sides take the checked path at once;
-    // the others (x - dif and y - dif are never negative here) are deferred.
-    DeferredRuns diamonds(settings->map, passRows, diagonals, settings->displacementModifier, *stdDist, *mt);
-    for (int x = dif; x < size; x += passSize)
+    if (passSize % 2 != 0)
     {
-        int y = dif;
-        if (x + dif < size)
-        {
-            const int count = countSteps(y, size - dif, passSize);
-            diamonds.add(cellIndex(x, y, size), count);
-            y += count * passSize;
-        }
-        for (; y < size; y += passSize)
-            diamond(x, y, settings);
+        // An odd spacing (on maps whose side is not 2^n + 1) lets a step read
+        // cells that it displaces itself, so each cell is displaced in turn.
+        const Neighbours diagonals = diagonalsAt(passSize / 2);
+        const Neighbours orthogonals = orthogonalsAt(passSize / 2);
+        forEachDiamond(size, passSize,
+                       [&](int x, int y)
+                       {
+                           const double average = averageOfNeighboursInside(heights, size, x, y, diagonals);
+                           heights[cellIndex(x, y, size)] = drand() * modifier + average;
+                       });
+        forEachSquare(size, passSize,
+                      [&](int x, int y)
+                      {
+                          const double average = averageOfNeighboursInside(heights, size, x, y, orthogonals);
+                          heights[cellIndex(x, y, size)] = drand() * modifier + average;
+                      });
+        return;
     }
-    diamonds.write();
 
-    // Square columns alternate: even multiples of dif hold the edge midpoints
-    // between rows of the lattice, odd multiples those on its rows, whose top
-    // cell lies on the map's upper side.
-    DeferredRuns squares(settings->map, passRows, orthogonals, settings->displacementModifier, *stdDist, *mt);
-    bool betweenRows = true;
-    for (int x = 0; x < size; x += dif)
-    {
-        int y = betweenRows ? dif : 0;
-        if (!betweenRows && y < size)
-        {
-            square(x, y, settings);
-            y += passSize;
-        }
-        if (x - dif >= 0 && x + dif < size)
-        {
-            const int count = countSteps(y, size - dif, passSize);
-            squares.add(cellIndex(x, y, size), count);
-            y += count * passSize;
-        }
-        for (; y < size; y += passSize)
-            square(x, y, settings);
-        betweenRows = !betweenRows;
-    }
-    squares.write();
-}
-
-void HeightmapGenerator::diamond(int x, int y, PassSettings* settings)
-{
-    const int dif = settings->passSize / 2;
-    const int neighbourX[kNeighbourCount] = {x - dif, x + dif, x - dif, x + dif};
-    const int neighbourY[kNeighbourCount] = {y + dif, y + dif, y - dif, y - dif};
-    displaceByNeighbours(x, y, neighbourX, neighbourY, settings);
-}
-
-void HeightmapGenerator::square(int x, int y, PassSettings* settings)
-{
-    const int dif = settings->passSize / 2;
-    const int neighbourX[kNeighbourCount] = {x + dif, x, x - dif, x};
-    const int neighbourY[kNeighbourCount] = {y, y + dif, y, y - dif};
-    displaceByNeighbours(x, y, neighbourX, neighbourY, settings);
-}
-
-// The average of the neighbours inside the map, summed in the order given,
-// plus the next deviate scaled by the pass's displacement.
-void HeightmapGenerator::displaceByNeighbours(int x, int y, const int* neighbourX, const int* neighbourY,
-                                              PassSettings* settings)
-{
-    const int size = settings->mapSize;
-    const double* heights = settings->map;
-
-    int points = 0;
-    double total = 0.0;
-    for (int i = 0; i < kNeighbourCount; ++i)
-    {
-        if (isValid(neighbourX[i], neighbourY[i], size))
-        {
-            ++points;
-            total += heights[cellIndex(neighbourX[i], neighbourY[i], size)];
-        }
-    }
-    total = total / points;
-    total = drand() * settings->displacementModifier + total;
-    settings->map[cellIndex(x, y, size)] = total;
-}
-
-bool HeightmapGenerator::isValid(int x, int y, int size)
-{
-    return x >= 0 && x < size && y >= 0 && y < size;
+    // Each deviate waits in its own cell, which no cell of the pass reads
+    // before it is displaced; the cells are then displaced in row order.
+    // Storing in column order costs little: the stores overlap the draws.
+    forEachDiamond(size, passSize, [&](int x, int y) { heights[cellIndex(x, y, size)] = drand(); });
+    forEachSquare(size, passSize, [&](int x, int y) { heights[cellIndex(x, y, size)] = drand(); });
+    displaceDrawnCells(heights, size, passSize, modifier);
 }
 
 double HeightmapGenerator::drand()
@@ -330,5 +264,25 @@ void HeightmapGenerator::fillSidesWith(double* map, double cornerValue, int size
     {
         map[cellIndex(0, y, size)] = cornerValue;
         map[cellIndex(size - 1, y, size)] = cornerValue;
+    }
+}
+
+void displaceDrawnCells(double* map, int mapSize, int passSize, double displacementModifier)
+{
+    // Diamond centres read the lattice alone; squares read the lattice and
+    // the diamonds beside them. So each row of centres comes first, then the
+    // squares on that row, then those on the lattice row above it, whose
+    // lower neighbours the centres are: one sweep down the map.
+    const int dif = passSize / 2;
+    const Neighbours diagonals = diagonalsAt(dif);
+    const Neighbours orthogonals = orthogonalsAt(dif);
+    for (int centreRow = dif; centreRow - dif < mapSize; centreRow += passSize)
+    {
+        if (centreRow < mapSize)
+        {
+            displaceRow(map, mapSize, centreRow, dif, passSize, diagonals, displacementModifier);
+            displaceRow(map, mapSize, centreRow, 0, passSize, orthogonals, displacementModifier);
+        }
+        displaceRow(map, mapSize, centreRow - dif, dif, passSize, orthogonals, displacementModifier);
     }
 }
