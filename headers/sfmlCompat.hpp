@@ -3,6 +3,7 @@
 
 #include <SFML/Graphics.hpp>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -113,6 +114,18 @@ inline bool createTexture(sf::Texture& texture, sf::Vector2u size)
     return texture.resize(size);
 #else
     return texture.create(size.x, size.y);
+#endif
+}
+
+// An image of the size holding a copy of the RGBA pixels, row by row.
+inline sf::Image imageOf(sf::Vector2u size, const std::uint8_t* pixels)
+{
+#if SFML_VERSION_MAJOR >= 3
+    return sf::Image(size, pixels);
+#else
+    sf::Image image;
+    image.create(size.x, size.y, pixels);
+    return image;
 #endif
 }
 

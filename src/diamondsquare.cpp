@@ -223,28 +223,28 @@ void HeightmapGenerator::passDiamondSquare(PassSettings* settings)
     {
         // An odd spacing (on maps whose side is not 2^n + 1) lets a step read
         // cells that it displaces itself, so each cell is displaced in turn.
-        const Neighbours diagonals = diagonalsAt(passSize / 2);
-        const Neighbours orthogonals = orthogonalsAt(passSize / 2);
-        forEachDiamond(size, passSize,
-                       [&](int x, int y)
-                       {
-                           const double average = averageOfNeighboursInside(heights, size, x, y, diagonals);
-                           heights[cellIndex(x, y, size)] = drand() * modifier + average;
-                       });
-        forEachSquare(size, passSize,
-                      [&](int x, int y)
-                      {
-                          const double average = averageOfNeighboursInside(heights, size, x, y, orthogonals);
-                          heights[cellIndex(x, y, size)] = drand() * modifier + average;
-                      });
+        const auto displaceInTurn = [&](const Neighbours& neighbours)
+        {
+            return [&, neighbours](int x, int y)
+            {
+                const double average = averageOfNeighboursInside(heights, size, x, y, neighbours);
+                heights[cellIndex(x, y, size)] = drand() * modifier + average;
+            };
+        };
+        forEachDiamond(size, passSize, displaceInTurn(diagonalsAt(passSize / 2)));
+        forEachSquare(size, passSize, displaceInTurn(orthogonalsAt(passSize / 2)));
         return;
     }
 
     // Each deviate waits in its own cell, which no cell of the pass reads
     // before it is displaced; the cells are then displaced in row order.
     // Storing in column order costs little: the stores overlap the draws.
-    forEachDiamond(size, passSize, [&](int x, int y) { heights[cellIndex(x, y, size)] = drand(); });
-    forEachSquare(size, passSize, [&](int x, int y) { heights[cellIndex(x, y, size)] = drand(); });
+    const auto storeDeviate = [&](int x, int y)
+    {
+        heights[cellIndex(x, y, size)] = drand();
+    };
+    forEachDiamond(size, passSize, storeDeviate);
+    forEachSquare(size, passSize, storeDeviate);
     displaceDrawnCells(heights, size, passSize, modifier);
 }
 

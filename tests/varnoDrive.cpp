@@ -22,11 +22,9 @@
 // island-terrain-no-label, island-land. Each wait lasts at most the scripts'
 // varno_program_wait_seconds. Exit status 0 when every step passed, 1 when one
 // failed (with what the program and its window showed), 2 for a usage error.
+#include "sfmlCompat.hpp"
 #include "support/pictureChecks.hpp"
 #include "support/varnoSession.hpp"
-
-#include <SFML/Config.hpp>
-#include <SFML/Graphics/Image.hpp>
 
 #include <chrono>
 #include <cstdint>
@@ -124,13 +122,7 @@ Run parse(const std::vector<std::string>& words)
 bool savePicture(const Picture& picture, const fs::path& file)
 {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(picture.pixels.data());
-#if SFML_VERSION_MAJOR >= 3
-    const sf::Image image({picture.width, picture.height}, bytes);
-#else
-    sf::Image image;
-    image.create(picture.width, picture.height, bytes);
-#endif
-    return image.saveToFile(file.string());
+    return sfmlCompat::imageOf({picture.width, picture.height}, bytes).saveToFile(file.string());
 }
 
 // Takes one step; false, saying why, when it failed.
