@@ -106,7 +106,7 @@ class DocsCheck:
         self.figures = [
             (r"-screen 0 ([0-9]+x[0-9]+x[0-9]+)", self.settings.get("varno_xvfb_screen", ""),
              "the screen (varno_xvfb_screen)", True),
-            (r"varno[_-]([0-9]+\.[0-9]+\.[0-9]+)", first(r"^project\(Varno VERSION ([0-9.]*)", read("CMakeLists.txt")),
+            (r"varno[_-]([0-9]+\.[0-9]+\.[0-9]+)", os.environ["VARNO_PROJECT_VERSION"],
              "the version (of project())", False),
             (r"([0-9]+\.[0-9]+\.[0-9]+) \(static", first(r'^deps_sources=".*\blibsfml=([^+" -]*)', settings),
              "the static SFML (deps_sources)", True),
