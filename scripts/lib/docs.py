@@ -25,7 +25,6 @@ import json
 import os
 import posixpath
 import re
-import subprocess
 import sys
 
 from markdown_it import MarkdownIt
@@ -50,16 +49,11 @@ def first(pattern, text):
     return match.group(1) if match else ""
 
 
-# tree_entries(): every file and folder of the tree: in a checkout those git
-# tracks or does not ignore, elsewhere all but the build folders.
-def tree_entries():
-    if os.path.exists(".git"):
-        command = ["git", "ls-files", "--cached", "--others", "--exclude-standard"]
-    else:
-        command = ["find", ".", "-path", "./build*", "-prune", "-o", "-type", "f", "-print"]
+# tree_entries(FILES): every file and folder of the tree, from the files that
+# varno_tree_files lists.
+def tree_entries(files):
     entries = set()
-    for path in subprocess.run(command, stdout=subprocess.PIPE, text=True, check=True).stdout.splitlines():
-        path = path.removeprefix("./")
+    for path in files:
         while path:
             entries.add(path)
             path = posixpath.dirname(path)
@@ -89,7 +83,7 @@ class DocsCheck:
     # What the tree has: its entries, presets and identifiers, and the values
     # that docs may show.
     def __init__(self):
-        self.entries = tree_entries()
+        self.entries = tree_entries(sys.stdin.read().splitlines())
         self.root_entries = {path for path in self.entries if "/" not in path}
         self.file_names = {posixpath.basename(path) for path in self.entries}
         # support/testUtil stands for support/testUtil.hpp and .cpp.
