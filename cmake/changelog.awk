@@ -1,5 +1,6 @@
 # Reads CHANGELOG.md, the one list of each release's changes, and writes what
-# is made from it (awk -v format=FORMAT -f cmake/changelog.awk CHANGELOG.md):
+# is made from it, with the text functions of cmake/text.awk
+# (awk -v format=FORMAT -f cmake/text.awk -f cmake/changelog.awk CHANGELOG.md):
 #
 #   format=release    "VERSION DATE" of the newest release (CMakeLists.txt
 #                     checks VERSION against project() and takes the date)
@@ -21,11 +22,6 @@ function fail(message) {
     print (FILENAME == "" ? "" : FILENAME ":") (reading ? NR ": " : " ") message > "/dev/stderr"
     failed = 1
     exit 1
-}
-
-function trim(text) {
-    gsub(/^[ \t]+|[ \t]+$/, "", text)
-    return text
 }
 
 # Ends the block being read (a paragraph or a list item), if any.
@@ -50,10 +46,9 @@ function plain(text) {
     return text
 }
 
-function xml(text,    out, code) {
-    gsub(/&/, "\\&amp;", text)
-    gsub(/</, "\\&lt;", text)
-    gsub(/>/, "\\&gt;", text)
+# XML: TEXT escaped (xml), its code marks turned into <code> elements.
+function xml_code(text,    out, code) {
+    text = xml(text)
     out = ""
     code = 0
     while (match(text, /`/)) {
@@ -62,23 +57,6 @@ function xml(text,    out, code) {
         text = substr(text, RSTART + 1)
     }
     return out text
-}
-
-# TEXT in lines of at most width columns, the first starting with FIRST, the
-# others with REST.
-function wrap(text, first, rest,    words, count, i, line, out) {
-    count = split(text, words, " ")
-    line = first words[1]
-    out = ""
-    for (i = 2; i <= count; i++) {
-        if (length(line) + 1 + length(words[i]) > width) {
-            out = out line "\n"
-            line = rest words[i]
-        } else {
-            line = line " " words[i]
-        }
-    }
-    return out line
 }
 
 # The date YYYY-MM-DD at midnight UTC as RFC 2822 writes it, the weekday by
@@ -102,9 +80,9 @@ function debian(    e, b, sep) {
             if (sep)
                 print ""
             if (block_type[e, b] == "item")
-                print wrap(plain(block_text[e, b]), "  * ", "    ")
+                print wrap(plain(block_text[e, b]), "  * ", "    ", width)
             else
-                print wrap(plain(block_text[e, b]), "  ", "  ")
+                print wrap(plain(block_text[e, b]), "  ", "  ", width)
         }
         printf "\n -- %s  %s\n", maintainer, rfc2822(entry_date[e])
     }
@@ -117,11 +95,11 @@ function appstream(    e, b) {
             if (block_type[e, b] == "item") {
                 if (b == 1 || block_type[e, b - 1] != "item")
                     print "        <ul>"
-                print "          <li>" xml(block_text[e, b]) "</li>"
+                print "          <li>" xml_code(block_text[e, b]) "</li>"
                 if (b == blocks[e] || block_type[e, b + 1] != "item")
                     print "        </ul>"
             } else {
-                print "        <p>" xml(block_text[e, b]) "</p>"
+                print "        <p>" xml_code(block_text[e, b]) "</p>"
             }
         }
         print "      </description>\n    </release>"

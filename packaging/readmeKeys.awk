@@ -1,12 +1,8 @@
 # Prints the rows of README.md's key table (the table of the "## Keys"
 # section) as manual page paragraphs (awk -v format=man), as AppStream list
 # items (awk -v format=xml) or as plain text lines for the README.txt of the
-# Windows downloads (awk -v format=txt).
-
-function trim(text) {
-    gsub(/^[ \t]+|[ \t]+$/, "", text)
-    return text
-}
+# Windows downloads (awk -v format=txt). It is run with the text functions of
+# cmake/text.awk (awk -f cmake/text.awk -f packaging/readmeKeys.awk).
 
 function roff(text) {
     gsub(/\\/, "\\e", text)
@@ -15,31 +11,11 @@ function roff(text) {
     return text
 }
 
-function xml(text) {
-    gsub(/&/, "\\&amp;", text)
-    gsub(/</, "\\&lt;", text)
-    gsub(/>/, "\\&gt;", text)
-    return text
-}
-
 # Plain text: the key in a column of its own, the description wrapped
 # under a hanging indent so that no line is longer than textWidth.
-function text(key, does,    words, count, i, line, out) {
-    count = split(does, words, " ")
-    line = sprintf("  %-*s", textIndent - 2, key)
-    out = ""
-    for (i = 1; i <= count; i++) {
-        if (length(line) > textIndent && length(line) + 1 + length(words[i]) > textWidth) {
-            out = out line "\n"
-            line = sprintf("%*s", textIndent, "")
-        }
-        line = line (length(line) > textIndent ? " " : "") words[i]
-    }
-    return out line
-}
-
 BEGIN {
-    textIndent = 10
+    keyWidth = 8
+    textIndent = sprintf("%*s", keyWidth + 2, "")
     textWidth = 76
 }
 
@@ -59,7 +35,7 @@ inKeys && /^\| / {
     if (format == "man")
         printf ".TP\n.B %s\n%s\n", roff(key), roff(does)
     else if (format == "txt")
-        print text(key, does)
+        print wrap(does, sprintf("  %-*s", keyWidth, key), textIndent, textWidth)
     else
         printf "      <li>%s: %s</li>\n", xml(key), xml(does)
 }
